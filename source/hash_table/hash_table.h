@@ -1,0 +1,186 @@
+// The chained hash table behind every program table and every registry of renv.
+//
+// A key is a pair (string part, 32-bit integer part): a string key has a string part and, by
+// convention, integer part 0; an integer key has no string part. '5' and 5 are different keys.
+//
+// Hash: h = key * 2654435761, XOR the djb2 hash of the string part (bytes taken as signed 8-bit
+// values) when there is one; the bucket is h % size. For a string key with integer part 0 the hash
+// is exactly HT_StringHash(str): the program loader stores that value for each string of the image
+// and the interpreter passes it to the PH operations, so no field name is hashed at run time.
+//
+// Table order -- the order of every whole-table walk and of every program iteration -- is bucket 0
+// to size-1, each chain from its head. Programs observe it, so these rules are fixed:
+//   - HT_Add, HT_AddPH, HT_GetOrCreateEntry(PH) link a new entry at the END of its chain;
+//     HT_UnsafeAdd(PH), HT_AddEntry, rehashing and HT_ReIndex link at the HEAD.
+//   - Growth: after an insertion (entries already counting it), when 5*entries >= 3*size the
+//     table doubles. Integer arithmetic: a load of exactly 0.6 grows.
+//   - Shrink: after HT_Delete, when size/2 >= minSize and 4*entries < size, the table halves.
+//   - Rehash walks the old buckets from 0 and each chain from its head, linking at the head of the
+//     new chains; entries are moved, never copied, so HashEntry pointers stay valid.
+//
+// Data pointers are opaque: the table never looks inside them and frees them only through the
+// callback passed to HT_Clear / HT_Free / HT_Delete. No operation raises an error; only HT_Free
+// accepts a null table. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+#pragma once
+
+#include <cstdint>
+
+struct HashEntry {
+  void* data;        // the caller's value; may be null
+  char* strKey;      // owned by the table (never replace it); null for an integer key
+  int32_t intKey;    // the integer key, or the integer part of a string key
+  HashEntry* next;   // next entry of the same bucket
+};
+
+struct HashTable {
+  uint8_t marked;      // collector mark flag; the table module only sets it to 0
+  uint8_t lockCount;   // live iterators over the table; the table module only sets it to 0
+  uint32_t size;       // bucket count, always >= 1
+  uint32_t minSize;    // deletions never shrink below this (the initial bucket count)
+  int32_t entries;     // number of entries
+  HashEntry** buckets; // size chain heads, null when empty
+};
+
+// Callback types. The walks read an entry's `next` only after its callback returned, so a callback
+// must not unlink or free the entry it is given (it may walk other tables).
+using HT_FreeFunction = void (*)(void* data);
+using HT_DataFunction = void (*)(void* data, void* user);
+using HT_KeyFunction = void (*)(const char* strKey, int32_t intKey, void* data, void* user);
+using HT_Predicate = int (*)(void* data, void* user);
+
+// --- Hashing ----------------------------------------------------------------------------------
+
+constexpr uint32_t kHT_IntMultiplier = 2654435761u;  // Knuth's golden-ratio multiplier
+
+// djb2 over the bytes of str, each taken as a signed 8-bit value. HT_StringHash("") == 5381.
+constexpr uint32_t HT_StringHash(const char* str) {
+  uint32_t s = 5381;
+  for (; *str; ++str) s = s * 33u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(*str)));
+  return s;
+}
+
+// The full hash of a key (str may be null).
+constexpr uint32_t HT_Hash(const char* str, int32_t key) {
+  uint32_t h = static_cast<uint32_t>(key) * kHT_IntMultiplier;
+  return str ? h ^ HT_StringHash(str) : h;
+}
+
+// --- Life of a table --------------------------------------------------------------------------
+
+// New empty table with n buckets (0 is taken as 1); size = minSize = n. Never null.
+HashTable* HT_Create(uint32_t n);
+// Empties the table as HT_Clear does, then frees it. Null is ignored.
+void HT_Free(HashTable* ht, HT_FreeFunction freeData);
+// Frees every entry in table order, calling freeData(data) for non-null data when freeData is
+// non-null. Keeps size and minSize; never shrinks.
+void HT_Clear(HashTable* ht, HT_FreeFunction freeData);
+
+// --- Counts -----------------------------------------------------------------------------------
+
+inline int32_t HT_EntryCount(const HashTable* ht) { return ht->entries; }
+// Sum over non-empty buckets of (chain length - 1); the largest single value goes to *largest
+// when it is non-null (0 for an empty table).
+int32_t HT_CollisionCount(const HashTable* ht, int32_t* largest);
+
+// --- Insertion (all apply the growth rule) ----------------------------------------------------
+
+// Adds at the end of its chain, copying str. 1 = added; 0 = key present, nothing changed and the
+// caller still owns data.
+int HT_Add(HashTable* ht, const char* str, int32_t key, void* data);
+int HT_AddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data);
+// Adds at the head of its chain without looking for the key: the caller guarantees it is absent.
+void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data);
+void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data);
+// The existing entry for the key, or a new one with null data at the end of its chain.
+HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key);
+HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
+
+// --- Lookup (allocates nothing) ---------------------------------------------------------------
+
+// The bucket of a hash. Power-of-two sizes (the usual case: tables only double and halve) take a
+// mask instead of a division; the result is the same as hash % size.
+inline uint32_t HT_BucketOf(const HashTable* ht, uint32_t hash) {
+  uint32_t size = ht->size;
+  return (size & (size - 1)) == 0 ? (hash & (size - 1)) : (hash % size);
+}
+
+// First entry of the chain matching the key: with a string part, same intKey and equal non-null
+// strKey; without, same intKey and null strKey. Inline because it is the interpreter's field access.
+inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
+  if (str) {
+    for (; e; e = e->next) {
+      if (e->intKey != key || !e->strKey) continue;
+      const char* a = e->strKey;
+      const char* b = str;
+      while (*a && *a == *b) ++a, ++b;
+      if (*a == *b) return e;
+    }
+  } else {
+    for (; e; e = e->next)
+      if (e->intKey == key && !e->strKey) return e;
+  }
+  return nullptr;
+}
+
+inline HashEntry* HT_Find(const HashTable* ht, const char* str, int32_t key) {
+  return HT_FindPH(ht, HT_Hash(str, key), str, key);
+}
+
+// The entry's data, or null both when the key is absent and when its data is null.
+inline void* HT_GetPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HashEntry* e = HT_FindPH(ht, hash, str, key);
+  return e ? e->data : nullptr;
+}
+inline void* HT_Get(const HashTable* ht, const char* str, int32_t key) {
+  return HT_GetPH(ht, HT_Hash(str, key), str, key);
+}
+// The entry itself; the caller may read and replace its data in place.
+inline HashEntry* HT_GetEntry(const HashTable* ht, const char* str, int32_t key) {
+  return HT_Find(ht, str, key);
+}
+// 1 when an entry with the key exists, whatever its data.
+inline int HT_Exists(const HashTable* ht, const char* str, int32_t key) {
+  return HT_Find(ht, str, key) != nullptr;
+}
+// Calls fn(data) when the key is present. 1 = found, 0 = absent.
+int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn);
+
+// --- Deletion ---------------------------------------------------------------------------------
+
+// Unlinks the entry, calls freeData(data) when freeData is non-null (data may be null), frees the
+// entry and applies the shrink rule. 1 = deleted, 0 = absent (no callback).
+int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData);
+
+// --- Walks in table order ---------------------------------------------------------------------
+
+// The first entry with non-null data for which pred(data, user) != 0, or null.
+HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user);
+// fn(data, user) for every entry with non-null data.
+void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user);
+// fn(strKey, intKey, data, user) for every entry, null data included.
+void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user);
+// New malloc'd array of entries + 1 pointers: the entries in table order, then null. The caller
+// frees the array with free(), never the entries.
+HashEntry** HT_GetEntriesArray(const HashTable* ht);
+
+// --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
+
+// A detached entry made by this module (copies str). Link it with HT_AddEntry; free it with
+// HT_FreeEntry only while it is in no table.
+HashEntry* HT_NewEntry(const char* str, int32_t key, void* data);
+void HT_FreeEntry(HashEntry* entry);
+// Links an entry made by this module (HT_NewEntry, or one taken out with HT_RemoveEntry) at the
+// head of its bucket's chain and counts it.
+void HT_AddEntry(HashTable* ht, HashEntry* entry);
+// Unlinks that very entry (by identity) from its bucket's chain and uncounts it. Frees nothing.
+// 1 = removed, 0 = not found there.
+int HT_RemoveEntry(HashTable* ht, HashEntry* entry);
+
+// --- Reshaping --------------------------------------------------------------------------------
+
+// Rehashes into n buckets (0 is taken as 1); lowers minSize to n when n is below it.
+void HT_Resize(HashTable* ht, uint32_t n);
+// Renumbers the integer-keyed entries with keys in first..last to first, first+1, ... keeping
+// their relative order; moved entries are linked at the head of their new chain. Size unchanged.
+void HT_ReIndex(HashTable* ht, int32_t first, int32_t last);
