@@ -1,0 +1,42 @@
+// The program runner: loads a program image and runs it in the bytecode machine.
+//
+// Life of a run: SYS_Init (the system commands' table) -> the image is read and verified -> RENV_Run
+// (machine start, dispatch loop, shutdown: SYS_Release, statistics, every table and string freed)
+// -> the image tables are freed -> 0 (ran to its end) or 1 (error; the text is RENV_Error()).
+//
+// Every entry point resets the whole machine at its start and frees everything it made before it
+// returns, so one process may run any number of images in a row (the fuzzer runs millions).
+// A malformed or truncated image never crashes the runner: it ends with an error text and status 1.
+// Everything here runs on the calling thread; nothing is thread-safe.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Reads the image from `file` (binary, positioned just behind the marker), closes the file, runs
+// the program with the process arguments (they become the global table "args") and returns 0 or 1.
+// `win32` non-zero means errors are also shown in a message box (0 for the console runner).
+// A null file gives the error "Could not read file" and status 1 without a run.
+int RENV_RunFile(FILE* file, int argc, char** argv, int win32);
+
+// The same from memory: `data` holds the image (the bytes behind the marker) and is only read.
+// Same semantics and result as RENV_RunFile with win32 = 0.
+int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv);
+
+// Runs the image already loaded by the two functions above; they call it. 0 when the run ended
+// without error, 1 otherwise. Not useful on its own to callers outside the runner.
+int RENV_Run(int argc, char** argv);
+
+// The text of the last error: "file:line[, call chain]: runtime error: message" after a runtime
+// error, a loader message for a malformed image, or "" when there was none. Valid until the next run.
+const char* RENV_Error();
+
+// Stops the run after the current instruction without an error (status 0). Called when the user
+// closes the program's window (through SYS_TerminateProgram).
+void TerminateProgram();
+
+// Limits every following run to `maxInstructions` executed instructions (0 = unlimited, the
+// default). When the limit is reached the run stops as by the runtime error "Step limit reached".
+// For fuzzing and tests; the console runner never sets it.
+void RENV_SetStepLimit(uint64_t maxInstructions);
