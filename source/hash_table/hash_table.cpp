@@ -1,0 +1,280 @@
+// The chained hash table: operations, growth and shrink rules, rehashing and renumbering.
+//
+// Invariant: every entry lies in the chain of bucket HT_BucketOf(HT_Hash(strKey, intKey)), and
+// `entries` counts the chained entries. Table order (bucket 0 upwards, each chain from its head) is
+// observable by programs, so where an entry is linked (end or head of its chain) is part of the
+// contract in hash_table.h, not an implementation detail.
+#include "hash_table/hash_table.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "hash_table/entry_pool.h"
+
+namespace {
+
+bool KeyMatches(const HashEntry* e, const char* str, int32_t key) {
+  if (e->intKey != key) return false;
+  if (!str) return e->strKey == nullptr;
+  return e->strKey && std::strcmp(e->strKey, str) == 0;
+}
+
+uint32_t EntryHash(const HashEntry* e) { return HT_Hash(e->strKey, e->intKey); }
+
+void LinkAtHead(HashTable* ht, HashEntry* e, uint32_t hash) {
+  HashEntry** head = &ht->buckets[HT_BucketOf(ht, hash)];
+  e->next = *head;
+  *head = e;
+}
+
+// The link that points at the matching entry, or the null link at the chain's end.
+HashEntry** FindLink(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HashEntry** link = &ht->buckets[HT_BucketOf(ht, hash)];
+  while (*link && !KeyMatches(*link, str, key)) link = &(*link)->next;
+  return link;
+}
+
+// Growth rule: double when the load reaches 0.6, in integers (5 * entries >= 3 * size) because a
+// double-precision test gives the opposite answer at exactly 0.6.
+void GrowIfLoaded(HashTable* ht) {
+  uint64_t entries = static_cast<uint64_t>(ht->entries);
+  if (5 * entries >= 3 * static_cast<uint64_t>(ht->size) && ht->size <= UINT32_MAX / 2)
+    HT_Resize(ht, ht->size * 2);
+}
+
+// Shrink rule: halve when the load falls below 0.25 and the half is still >= minSize.
+void ShrinkIfSparse(HashTable* ht) {
+  uint32_t half = ht->size / 2;
+  if (half >= ht->minSize && 4 * static_cast<uint64_t>(ht->entries) < ht->size) HT_Resize(ht, half);
+}
+
+// Adds a new entry at the end of its chain unless the key is present; returns the entry for the
+// key and whether it was made.
+HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data, bool* added) {
+  HashEntry** link = FindLink(ht, hash, str, key);
+  if (*link) {
+    *added = false;
+    return *link;
+  }
+  HashEntry* e = AllocateEntry(str, key, data);
+  *link = e;
+  ++ht->entries;
+  *added = true;
+  GrowIfLoaded(ht);
+  return e;
+}
+
+}  // namespace
+
+// --- Life of a table --------------------------------------------------------------------------
+
+HashTable* HT_Create(uint32_t n) {
+  if (n == 0) n = 1;
+  HashTable* ht = static_cast<HashTable*>(std::malloc(sizeof(HashTable)));
+  ht->marked = 0;
+  ht->lockCount = 0;
+  ht->size = n;
+  ht->minSize = n;
+  ht->entries = 0;
+  ht->buckets = static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  return ht;
+}
+
+void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
+  if (!ht) return;
+  HT_Clear(ht, freeData);
+  std::free(ht->buckets);
+  std::free(ht);
+}
+
+void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    HashEntry* e = ht->buckets[i];
+    ht->buckets[i] = nullptr;
+    while (e) {
+      HashEntry* next = e->next;
+      if (freeData && e->data) freeData(e->data);
+      ReleaseEntry(e);
+      --ht->entries;
+      e = next;
+    }
+  }
+  assert(ht->entries == 0);
+}
+
+// --- Counts -----------------------------------------------------------------------------------
+
+int32_t HT_CollisionCount(const HashTable* ht, int32_t* largest) {
+  int32_t total = 0;
+  int32_t most = 0;
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    if (!ht->buckets[i]) continue;
+    int32_t extra = -1;
+    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) ++extra;
+    total += extra;
+    most = std::max(most, extra);
+  }
+  if (largest) *largest = most;
+  return total;
+}
+
+// --- Insertion --------------------------------------------------------------------------------
+
+int HT_Add(HashTable* ht, const char* str, int32_t key, void* data) {
+  return HT_AddPH(ht, HT_Hash(str, key), str, key, data);
+}
+
+int HT_AddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data) {
+  bool added;
+  FindOrAppend(ht, hash, str, key, data, &added);
+  return added ? 1 : 0;
+}
+
+void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data) {
+  HT_UnsafeAddPH(ht, HT_Hash(str, key), str, key, data);
+}
+
+void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data) {
+  LinkAtHead(ht, AllocateEntry(str, key, data), hash);
+  ++ht->entries;
+  GrowIfLoaded(ht);
+}
+
+HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
+  return HT_GetOrCreateEntryPH(ht, HT_Hash(str, key), str, key);
+}
+
+HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  bool added;
+  return FindOrAppend(ht, hash, str, key, nullptr, &added);
+}
+
+// --- Lookup and deletion ----------------------------------------------------------------------
+
+int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn) {
+  HashEntry* e = HT_Find(ht, str, key);
+  if (!e) return 0;
+  fn(e->data);
+  return 1;
+}
+
+int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData) {
+  HashEntry** link = FindLink(ht, HT_Hash(str, key), str, key);
+  HashEntry* e = *link;
+  if (!e) return 0;
+  *link = e->next;
+  if (freeData) freeData(e->data);
+  ReleaseEntry(e);
+  --ht->entries;
+  ShrinkIfSparse(ht);
+  return 1;
+}
+
+// --- Walks ------------------------------------------------------------------------------------
+// `size` and `buckets` are re-read after every callback and `next` is read only after it returns,
+// so a callback that resizes the table cannot make the walk read outside the bucket array.
+
+HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user) {
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+      if (e->data && pred(e->data, user)) return e;
+  }
+  return nullptr;
+}
+
+void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user) {
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+      if (e->data) fn(e->data, user);
+  }
+}
+
+void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next) fn(e->strKey, e->intKey, e->data, user);
+  }
+}
+
+HashEntry** HT_GetEntriesArray(const HashTable* ht) {
+  size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
+  HashEntry** list = static_cast<HashEntry**>(std::malloc((count + 1) * sizeof(HashEntry*)));
+  size_t n = 0;
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e && n < count; e = e->next) list[n++] = e;
+  }
+  list[n] = nullptr;
+  return list;
+}
+
+// --- Entry surgery ----------------------------------------------------------------------------
+
+HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) { return AllocateEntry(str, key, data); }
+
+void HT_FreeEntry(HashEntry* entry) { ReleaseEntry(entry); }
+
+void HT_AddEntry(HashTable* ht, HashEntry* entry) {
+  LinkAtHead(ht, entry, EntryHash(entry));
+  ++ht->entries;
+}
+
+int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
+  HashEntry** link = &ht->buckets[HT_BucketOf(ht, EntryHash(entry))];
+  while (*link && *link != entry) link = &(*link)->next;
+  if (!*link) return 0;
+  *link = entry->next;
+  entry->next = nullptr;
+  --ht->entries;
+  return 1;
+}
+
+// --- Reshaping --------------------------------------------------------------------------------
+
+void HT_Resize(HashTable* ht, uint32_t n) {
+  if (n == 0) n = 1;
+  if (n < ht->minSize) ht->minSize = n;
+  if (n == ht->size) return;
+  HashEntry** old = ht->buckets;
+  uint32_t oldSize = ht->size;
+  ht->buckets = static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  ht->size = n;
+  for (uint32_t i = 0; i < oldSize; ++i) {
+    HashEntry* e = old[i];
+    while (e) {
+      HashEntry* next = e->next;
+      LinkAtHead(ht, e, EntryHash(e));
+      e = next;
+    }
+  }
+  std::free(old);
+}
+
+// Equivalent to visiting k = first..last in order and moving the entry found for k (the first
+// match in its chain) to the next free target key -- but in O(entries log entries) whatever the
+// width of the range, since a caller may pass a range far wider than the table.
+void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
+  if (first > last) return;
+  std::vector<std::pair<int32_t, HashEntry*>> found;  // (original key, entry)
+  for (uint32_t i = 0; i < ht->size; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+      if (!e->strKey && e->intKey >= first && e->intKey <= last) found.emplace_back(e->intKey, e);
+  }
+  // Stable: of entries sharing a key (possible only through the unchecked adds), the one a lookup
+  // would find comes first in table order, and only that one is renumbered.
+  std::stable_sort(found.begin(), found.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  int32_t target = first;
+  for (size_t i = 0; i < found.size(); ++i) {
+    if (i > 0 && found[i - 1].first == found[i].first) continue;
+    HashEntry* e = found[i].second;
+    if (e->intKey != target) {
+      HT_RemoveEntry(ht, e);
+      e->intKey = target;
+      HT_AddEntry(ht, e);
+    }
+    ++target;
+  }
+}
