@@ -1,0 +1,221 @@
+// Assembler: each syntax form encodes to the exact record, and errors name line and column.
+#include "assembler.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+#include "vm/opcodes.h"
+
+namespace renv::tools {
+namespace {
+
+ProgramImage AssembleOk(std::string_view source) {
+  AsmResult r = Assemble(source);
+  for (const AsmError& e : r.errors) ADD_FAILURE() << FormatAsmError("t.asm", e);
+  return r.image;
+}
+
+uint64_t Bits(double d) { return std::bit_cast<uint64_t>(d); }
+
+struct LineCase {
+  const char* line;
+  uint16_t opcode;
+  uint64_t a, b;
+};
+
+TEST(Assembler, EncodesOneInstructionPerLine) {
+  // Strings and labels index into tables that the line itself builds: "x" is string 0, and a label
+  // written before the line points at instruction 0.
+  const LineCase cases[] = {
+      {"END", BC_END, 0, 0},
+      {"end", BC_END, 0, 0},
+      {"LOAD_R_N r0, 3.5", BC_LOAD_R_N, 0, Bits(3.5)},
+      {"LOAD_R_N r9, -0", BC_LOAD_R_N, 9, Bits(-0.0)},
+      {"LOAD_R_N r1, 1e300", BC_LOAD_R_N, 1, Bits(1e300)},
+      {"LOAD_R_N r1, 0.1", BC_LOAD_R_N, 1, Bits(0.1)},
+      {"LOAD_R_N r1, -inf", BC_LOAD_R_N, 1, Bits(-std::numeric_limits<double>::infinity())},
+      {"LOAD_R_N r1, nan", BC_LOAD_R_N, 1, Bits(std::numeric_limits<double>::quiet_NaN())},
+      {"PUSH_N 4.9406564584124654e-324", BC_PUSH_N, Bits(4.9406564584124654e-324), 0},
+      {"MSET_N 12", BC_MSET_N, Bits(12.0), 0},
+      {"PUSH_S \"x\"", BC_PUSH_S, 0, 0},
+      {"LOAD_R_S r2, \"x\"", BC_LOAD_R_S, 2, 0},
+      {"MADD_N -7", BC_MADD_N, 0xfffffff9u, 0},
+      {"MADD_N 0x7fffffff", BC_MADD_N, 0x7fffffffu, 0},
+      {"SYS_N_N PLN, 1", BC_SYS_N_N, 0, 1},
+      {"SYS_N_N file_read, 2", BC_SYS_N_N, 38, 2},
+      {"SYS_N_N 109, 0", BC_SYS_N_N, 109, 0},
+      {"SYS_N_N 23, 0", BC_SYS_N_N, 23, 0},
+      {"CALL_R r3, 4", BC_CALL_R, 3, 4},
+      {"here: JMP here", BC_JMP, 0, 0},
+      {"JMP 77", BC_JMP, 77, 0},
+      {"JMPF_R r1, 5", BC_JMPF_R, 1, 5},
+      {"MLOAD_S #99", BC_MLOAD_S, 99, 0},
+      {"LOAD_R_N #12, 1", BC_LOAD_R_N, 12, Bits(1.0)},
+      {"LOAD_R_N r0, #0x7ff8000000000001", BC_LOAD_R_N, 0, 0x7ff8000000000001ull},
+      {"PUSH_R #-1", BC_PUSH_R, 0xffffffffu, 0},
+      {"PUSH_R #0xffffffffffffffff", BC_PUSH_R, ~0ull, 0},
+      {".op 200, 0, 0", 200, 0, 0},
+      {".op 0, -2147483648, 0x100000000", 0, 0x80000000u, 0x100000000ull},
+      {"  MOVE_R_R   r1 ,r2   ; comment", BC_MOVE_R_R, 1, 2},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.line);
+    ProgramImage image = AssembleOk(c.line);
+    ASSERT_EQ(image.instructions.size(), 1u);
+    EXPECT_EQ(image.instructions[0].opcode, c.opcode);
+    EXPECT_EQ(image.instructions[0].a, c.a);
+    EXPECT_EQ(image.instructions[0].b, c.b);
+    EXPECT_EQ(image.instructions[0].padding, 0u);
+  }
+}
+
+TEST(Assembler, RawOpcodeCarriesPadding) {
+  ProgramImage image = AssembleOk(".op 65535, 1, 2, 0xffffffffffff");
+  ASSERT_EQ(image.instructions.size(), 1u);
+  EXPECT_EQ(image.instructions[0].opcode, 65535);
+  EXPECT_EQ(image.instructions[0].padding, 0xffffffffffffull);
+}
+
+TEST(Assembler, InternsStringsInOrderOfFirstUse) {
+  ProgramImage image = AssembleOk(
+      "PUSH_S \"b\"\n"
+      "LOAD_R_S r0, \"a\"\n"
+      "MLOAD_S \"b\"\n"
+      "PUSH_S \"\"\n"
+      "PUSH_S \"a\\x00b\"\n"
+      "PUSH_S \"a\"\n");
+  EXPECT_EQ(image.strings, (std::vector<std::string>{"b", "a", "", std::string("a\0b", 3)}));
+  EXPECT_EQ(image.instructions[1].b, 1u);  // LOAD_R_S keeps its string in operand B
+  EXPECT_EQ(image.instructions[0].a, 0u);
+  EXPECT_EQ(image.instructions[2].a, 0u);
+  EXPECT_EQ(image.instructions[3].a, 2u);
+  EXPECT_EQ(image.instructions[4].a, 3u);
+  EXPECT_EQ(image.instructions[5].a, 1u);
+}
+
+TEST(Assembler, ExplicitStringEntriesComeFirstAndMayRepeat) {
+  ProgramImage image = AssembleOk(".string \"q\"\n.string \"q\"\nPUSH_S \"q\"\nPUSH_S \"r\"\n");
+  EXPECT_EQ(image.strings, (std::vector<std::string>{"q", "q", "r"}));
+  EXPECT_EQ(image.instructions[0].a, 0u);
+  EXPECT_EQ(image.instructions[1].a, 2u);
+}
+
+TEST(Assembler, DecodesEscapes) {
+  ProgramImage image = AssembleOk(R"(PUSH_S "\n\t\r\\\"\'\a\b\f\v\?\x41\x4\x001\101\0\377")");
+  ASSERT_EQ(image.strings.size(), 1u);
+  EXPECT_EQ(image.strings[0], std::string("\n\t\r\\\"'\a\b\f\v?A\x04\0" "1A\0\xff", 18));
+}
+
+TEST(Assembler, LabelsResolveForwardAndBackward) {
+  ProgramImage image = AssembleOk(
+      "start: JMP end\n"
+      "loop:\n"
+      "  PUSH_L loop\n"
+      "  LOAD_R_L r1, start\n"
+      "  MSET_L end\n"
+      "a: b: JMPT_R r0, b\n"
+      "end:\n");
+  ASSERT_EQ(image.instructions.size(), 5u);
+  EXPECT_EQ(image.instructions[0].a, 5u);  // the end of the program
+  EXPECT_EQ(image.instructions[1].a, 1u);
+  EXPECT_EQ(image.instructions[2].b, 0u);
+  EXPECT_EQ(image.instructions[3].a, 5u);
+  EXPECT_EQ(image.instructions[4].b, 4u);
+}
+
+TEST(Assembler, DirectivesFillDebugFileAndLineTables) {
+  ProgramImage image = AssembleOk(
+      ".debug\n"
+      ".file \"main.src\"\n"
+      ".line 3\n"
+      "PUSH_N 1\n"
+      ".line 4\n"
+      "POP_R r0\n"
+      ".file \"lib.src\"\n"
+      ".line 10\n"
+      "END\n"
+      ".line 11 @0\n"
+      ".file \"x\" @-5\n");
+  EXPECT_EQ(image.debug, 1);
+  ASSERT_EQ(image.lines.size(), 4u);
+  EXPECT_EQ(image.lines[0].instruction, 0);
+  EXPECT_EQ(image.lines[0].line, 3);
+  EXPECT_EQ(image.lines[1].instruction, 1);
+  EXPECT_EQ(image.lines[2].instruction, 2);
+  EXPECT_EQ(image.lines[2].line, 10);
+  EXPECT_EQ(image.lines[3].instruction, 0);
+  EXPECT_EQ(image.lines[3].line, 11);
+  ASSERT_EQ(image.files.size(), 3u);
+  EXPECT_EQ(image.files[0].name, "main.src");
+  EXPECT_EQ(image.files[0].instruction, 0);
+  EXPECT_EQ(image.files[1].name, "lib.src");
+  EXPECT_EQ(image.files[1].instruction, 2);
+  EXPECT_EQ(image.files[2].instruction, -5);
+  EXPECT_EQ(AssembleOk(".debug 200").debug, 200);
+}
+
+TEST(Assembler, CrlfLinesAndBlankLinesAreFine) {
+  ProgramImage image = AssembleOk("\r\n; only a comment\r\n   \r\nPUSH_S \"a;b\" ; not in the string\r\nEND");
+  ASSERT_EQ(image.instructions.size(), 2u);
+  EXPECT_EQ(image.strings[0], "a;b");
+}
+
+struct ErrorCase {
+  const char* source;
+  int line, column;
+  const char* message;
+};
+
+TEST(Assembler, ErrorsNameLineAndColumn) {
+  const ErrorCase cases[] = {
+      {"END\n  FOO r1", 2, 3, "unknown mnemonic 'FOO'"},
+      {".bogus", 1, 1, "unknown directive '.bogus'"},
+      {"LOAD_R_N r0", 1, 1, "'LOAD_R_N' takes 2 operands, got 1"},
+      {"END r0", 1, 1, "'END' takes 0 operands, got 1"},
+      {"PUSH_R r10", 1, 8, "bad register 'r10' (r0-r9, or #N for a raw value)"},
+      {"PUSH_R x", 1, 8, "bad register 'x' (r0-r9, or #N for a raw value)"},
+      {"PUSH_N 1.2.3", 1, 8, "bad number '1.2.3'"},
+      {"PUSH_N \"1\"", 1, 8, "unexpected string"},
+      {"PUSH_S 5", 1, 8, "expected a string in quotes, got '5'"},
+      {"MADD_N 2147483648", 1, 8, "bad integer '2147483648'"},
+      {"SYS_N_N NOPE, 1", 1, 9, "unknown command 'NOPE'"},
+      {"\n\nJMP nowhere", 3, 5, "undefined label 'nowhere'"},
+      {"a:\na: END", 2, 1, "duplicate label 'a' (first defined on line 1)"},
+      {"PUSH_S \"abc", 1, 8, "unterminated string"},
+      {"PUSH_S \"a\\qb\"", 1, 10, "unknown escape '\\q'"},
+      {"PUSH_S \"\\xg\"", 1, 9, "'\\x' needs hex digits"},
+      {"MOVE_R_R r1 r2", 1, 13, "expected ',' between operands"},
+      {"MOVE_R_R r1, #2 r3", 1, 17, "expected ',' between operands"},
+      {"MOVE_R_R r1,", 1, 13, "missing operand after ','"},
+      {"PUSH_S \"a\" \"b\"", 1, 12, "expected ',' between operands"},
+      {"PUSH_R #zz", 1, 8, "bad raw value 'zz'"},
+      {"PUSH_R #-2147483649", 1, 8, "bad raw value '-2147483649'"},
+      {".op 70000, 0, 0", 1, 5, "opcode is 16 bits (0-65535)"},
+      {".op 1, 0, 0, 0x1000000000000", 1, 14, "padding is 48 bits"},
+      {".debug 256", 1, 8, "debug flag is one byte (0-255)"},
+      {".line x", 1, 7, "bad integer 'x'"},
+      {".file main", 1, 7, "expected a file name in quotes"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    AsmResult r = Assemble(c.source);
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(FormatAsmError("prog.asm", r.errors[0]),
+              "prog.asm:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+  }
+}
+
+TEST(Assembler, ReportsEveryErrorAndKeepsLaterLabelsRight) {
+  AsmResult r = Assemble("FOO\nBAR 1\nJMP x\nx: END\n");
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0].line, 1);
+  EXPECT_EQ(r.errors[1].line, 2);
+  // The broken lines still take their instruction slot, so x is instruction 3.
+  EXPECT_EQ(r.image.instructions[2].a, 3u);
+}
+
+}  // namespace
+}  // namespace renv::tools

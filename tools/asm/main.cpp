@@ -1,0 +1,79 @@
+// renv-asm: assembles a program and writes it as a runnable executable or as a bare image.
+//
+//   renv-asm prog.asm -o prog [--stub PATH] [--image-only]
+//
+// The executable is the renv stub (by default the "renv" file beside renv-asm) followed by the
+// marker and the image, with mode 0755. Errors go to standard error as "file:line:column: message";
+// the exit status is 1 on any error.
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "assembler.h"
+#include "image_format.h"
+
+namespace {
+
+using namespace renv::tools;
+
+int Usage() {
+  std::fprintf(stderr, "usage: renv-asm PROGRAM.asm -o OUTPUT [--stub PATH] [--image-only]\n");
+  return 1;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "renv-asm: %s\n", message.c_str());
+  return 1;
+}
+
+// The stub that sits beside this executable: <dir of /proc/self/exe>/renv.
+std::string DefaultStub() {
+  std::vector<char> buf(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
+  if (n <= 0) return "renv";
+  std::string self(buf.data(), static_cast<size_t>(n));
+  size_t slash = self.rfind('/');
+  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/renv";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input, output, stub;
+  bool imageOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "-o" && i + 1 < argc) output = argv[++i];
+    else if (arg == "--stub" && i + 1 < argc) stub = argv[++i];
+    else if (arg == "--image-only") imageOnly = true;
+    else if (!arg.empty() && arg[0] != '-' && input.empty()) input = arg;
+    else return Usage();
+  }
+  if (input.empty() || output.empty()) return Usage();
+
+  std::vector<uint8_t> source;
+  std::string error;
+  if (!ReadFile(input, source, error)) return Fail(error);
+  AsmResult result = Assemble(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+  for (const AsmError& e : result.errors) std::fprintf(stderr, "%s\n", FormatAsmError(input, e).c_str());
+  if (!result.errors.empty()) return 1;
+  std::vector<uint8_t> image = EncodeImage(result.image);
+
+  if (imageOnly) {
+    std::span<const uint8_t> parts[] = {image};
+    return WriteFile(output, parts, 0644, error) ? 0 : Fail(error);
+  }
+  if (stub.empty()) stub = DefaultStub();
+  std::vector<uint8_t> stubBytes;
+  if (!ReadFile(stub, stubBytes, error)) {
+    return Fail(error + " (build the renv stub, give --stub PATH, or use --image-only)");
+  }
+  // The runtime takes the first marker in its file: a stub that already carries one would run
+  // that program instead of this one.
+  if (FindImageStart(stubBytes)) return Fail("stub '" + stub + "' already contains a program image");
+  const auto* marker = reinterpret_cast<const uint8_t*>(kMarker);
+  std::span<const uint8_t> parts[] = {stubBytes, {marker, kMarkerSize}, image};
+  return WriteFile(output, parts, 0755, error) ? 0 : Fail(error);
+}
