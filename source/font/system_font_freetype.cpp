@@ -1,0 +1,202 @@
+// Platform font engine for Linux: fontconfig maps a face name to an installed font file, FreeType
+// renders each character as an on/off mask. The only file that touches either library.
+//
+// Sizes follow the Win32 logical-font sign convention: a positive size is the cell height
+// (ascent + descent, from the face's Windows ascent and descent where it has them), a negative one
+// the character (em) height. Bold and italic pick the face's own styles through fontconfig and are
+// synthesised (emboldened outline, sheared outline) when the matched file lacks them. Only
+// scalable faces are used: bitmap-only fonts cannot be sized to an arbitrary request.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "font/system_font.h"
+
+namespace renv::font {
+namespace {
+
+// Sizes beyond this are refused before anything is rendered; kBfMaxSheetPixels would refuse the
+// sheet anyway, this keeps the engine from rendering 224 huge glyphs first.
+constexpr double kMaxPixelsPerEm = 2048.0;
+
+struct FontFile {
+  std::string path;
+  int index = 0;
+  bool boldFace = false;    // the file is already bold (no synthesis needed)
+  bool italicFace = false;  // the file is already italic or oblique
+};
+
+// fontconfig's configuration is loaded once per process: the font list is the expensive part
+// and does not change during a run.
+FcConfig* Config() {
+  static FcConfig* sConfig = FcInitLoadConfigAndFonts();
+  return sConfig;
+}
+
+struct PatternDeleter {
+  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+};
+struct FontSetDeleter {
+  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+};
+
+bool FindFontFile(const FaceRequest& request, FontFile& out) {
+  FcConfig* config = Config();
+  if (!config) return false;
+  std::unique_ptr<FcPattern, PatternDeleter> pattern(FcPatternCreate());
+  if (!pattern) return false;
+  // An empty name asks for nothing in particular: fontconfig's default face.
+  if (!request.name.empty()) {
+    FcPatternAddString(pattern.get(), FC_FAMILY,
+                       reinterpret_cast<const FcChar8*>(request.name.c_str()));
+  }
+  FcPatternAddInteger(pattern.get(), FC_WEIGHT, request.bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern.get(), FC_SLANT, request.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern.get(), FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(config, pattern.get(), FcMatchPattern);
+  FcDefaultSubstitute(pattern.get());
+  // The sorted list rather than the single best match: an unknown name still gets the closest
+  // face, and a bitmap-only best match can be passed over for the next scalable one.
+  FcResult result = FcResultNoMatch;
+  std::unique_ptr<FcFontSet, FontSetDeleter> fonts(
+      FcFontSort(config, pattern.get(), FcTrue, nullptr, &result));
+  if (!fonts) return false;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcPattern* font = fonts->fonts[i];
+    FcChar8* file = nullptr;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch || !file) continue;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable) continue;
+    int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_INDEX, 0, &index);
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    out.path = reinterpret_cast<const char*>(file);
+    out.index = index;
+    out.boldFace = weight >= FC_WEIGHT_DEMIBOLD;
+    out.italicFace = slant != FC_SLANT_ROMAN;
+    return true;
+  }
+  return false;
+}
+
+struct Library {
+  FT_Library lib = nullptr;
+  ~Library() {
+    if (lib) FT_Done_FreeType(lib);
+  }
+};
+struct Face {
+  FT_Face face = nullptr;
+  ~Face() {
+    if (face) FT_Done_Face(face);
+  }
+};
+
+// The face's Windows ascent and descent in font units (what the Win32 text metrics are made
+// of), falling back to the typographic ones for fonts without an OS/2 table.
+void WinAscentDescent(FT_Face face, double& ascent, double& descent) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFFu && os2->usWinAscent + os2->usWinDescent > 0) {
+    ascent = os2->usWinAscent;
+    descent = os2->usWinDescent;
+    return;
+  }
+  ascent = face->ascender;
+  descent = -face->descender;
+  if (ascent + descent <= 0) {
+    ascent = face->units_per_EM;
+    descent = 0;
+  }
+}
+
+void CopyMask(const FT_Bitmap& bitmap, RasterGlyph& glyph) {
+  if (bitmap.pitch <= 0 || !bitmap.buffer) return;  // rendered glyphs always flow down
+  const bool mono = bitmap.pixel_mode == FT_PIXEL_MODE_MONO;
+  if (!mono && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return;
+  glyph.width = static_cast<int32_t>(bitmap.width);
+  glyph.rows = static_cast<int32_t>(bitmap.rows);
+  glyph.mask.assign(static_cast<size_t>(bitmap.width) * bitmap.rows, 0);
+  for (unsigned y = 0; y < bitmap.rows; ++y) {
+    const unsigned char* row = bitmap.buffer + static_cast<size_t>(y) * bitmap.pitch;
+    for (unsigned x = 0; x < bitmap.width; ++x) {
+      const bool on = mono ? (row[x / 8] >> (7 - x % 8)) & 1 : row[x] >= 128;
+      glyph.mask[static_cast<size_t>(y) * bitmap.width + x] = on ? 1 : 0;
+    }
+  }
+}
+
+}  // namespace
+
+bool RasterizeSystemFace(const FaceRequest& request, RasterFace& out) {
+  FontFile file;
+  if (!FindFontFile(request, file)) return false;
+  Library library;
+  if (FT_Init_FreeType(&library.lib)) return false;
+  Face face;
+  if (FT_New_Face(library.lib, file.path.c_str(), file.index, &face.face)) return false;
+  FT_Face f = face.face;
+  if (!FT_IS_SCALABLE(f) || f->units_per_EM == 0) return false;
+  if (FT_Select_Charmap(f, FT_ENCODING_UNICODE)) return false;
+
+  double winAscent = 0, winDescent = 0;
+  WinAscentDescent(f, winAscent, winDescent);
+  const double unitsPerEm = f->units_per_EM;
+  // 64-bit: -INT32_MIN does not fit 32 bits.
+  const int64_t size = request.size;
+  double ppem = 0;
+  if (size > 0) {
+    ppem = static_cast<double>(size) * unitsPerEm / (winAscent + winDescent);
+    out.ascent = static_cast<int32_t>(std::lround(winAscent * size / (winAscent + winDescent)));
+    out.descent = static_cast<int32_t>(size - out.ascent);
+  } else {
+    ppem = size < 0 ? static_cast<double>(-size) : kDefaultCharHeight;
+  }
+  if (ppem > kMaxPixelsPerEm) return false;
+  ppem = std::max(ppem, 1.0);
+  if (size <= 0) {
+    out.ascent = static_cast<int32_t>(std::lround(winAscent * ppem / unitsPerEm));
+    out.descent = static_cast<int32_t>(std::lround(winDescent * ppem / unitsPerEm));
+  }
+  if (FT_Set_Char_Size(f, 0, static_cast<FT_F26Dot6>(std::lround(ppem * 64)), 72, 72)) return false;
+
+  // Refuse early what cannot fit a sheet, judging the width by the face's widest advance.
+  const double scale = ppem / unitsPerEm;
+  const int64_t cellW = static_cast<int64_t>(std::ceil(f->max_advance_width * scale)) + 8;
+  const int64_t cellH = int64_t{out.ascent} + out.descent + 8;
+  if (cellW * kBfSheetCols * cellH * kBfSheetRows > kBfMaxSheetPixels) return false;
+
+  const double underlineCentre = out.ascent - f->underline_position * scale;
+  const double thickness = std::max(1.0, std::round(f->underline_thickness * scale));
+  out.underlineThickness = static_cast<int32_t>(thickness);
+  out.underlineTop = static_cast<int32_t>(std::lround(underlineCentre - thickness / 2));
+
+  const bool emboldenGlyphs = request.bold && !file.boldFace;
+  const bool slantGlyphs = request.italic && !file.italicFace;
+  for (int i = 0; i < kBfCharCount; ++i) {
+    RasterGlyph& glyph = out.glyphs[static_cast<size_t>(i)];
+    glyph = RasterGlyph{};
+    const uint32_t codePoint = Cp1252ToUnicode(static_cast<uint8_t>(kBfFirstChar + i));
+    // Undefined code-page bytes and characters the face lacks draw its missing-glyph shape.
+    const FT_UInt index = codePoint ? FT_Get_Char_Index(f, codePoint) : 0;
+    if (FT_Load_Glyph(f, index, FT_LOAD_TARGET_MONO)) continue;
+    FT_GlyphSlot slot = f->glyph;
+    if (emboldenGlyphs) FT_GlyphSlot_Embolden(slot);
+    if (slantGlyphs) FT_GlyphSlot_Oblique(slot);
+    glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_MONO)) continue;
+    glyph.left = slot->bitmap_left;
+    glyph.top = out.ascent - slot->bitmap_top;
+    CopyMask(slot->bitmap, glyph);
+  }
+  return true;
+}
+
+}  // namespace renv::font
