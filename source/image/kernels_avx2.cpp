@@ -1,0 +1,56 @@
+// AVX2 kernels: 8 pixels per step, compiled for AVX2 function by function (no global -mavx2) and
+// chosen at run time only where the processor reports AVX2.
+#include "image/pixel_kernels.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+
+namespace {
+
+using V = __m256i;
+constexpr int32_t kLanes = 8;
+constexpr int kAllMask = -1;  // all 32 bits of the byte mask
+#define SIMD_FN __attribute__((target("avx2")))
+
+SIMD_FN inline V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
+SIMD_FN inline void Store(uint32_t* p, V v) { _mm256_storeu_si256(reinterpret_cast<V*>(p), v); }
+SIMD_FN inline V Set1(int32_t v) { return _mm256_set1_epi32(v); }
+SIMD_FN inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+SIMD_FN inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+SIMD_FN inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+SIMD_FN inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+SIMD_FN inline V Mullo16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+template <int N> SIMD_FN inline V Srli16(V a) { return _mm256_srli_epi16(a, N); }
+template <int N> SIMD_FN inline V Slli16(V a) { return _mm256_slli_epi16(a, N); }
+template <int N> SIMD_FN inline V Srai16(V a) { return _mm256_srai_epi16(a, N); }
+template <int N> SIMD_FN inline V Srli32(V a) { return _mm256_srli_epi32(a, N); }
+template <int N> SIMD_FN inline V Slli32(V a) { return _mm256_slli_epi32(a, N); }
+SIMD_FN inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+SIMD_FN inline int MoveMask(V a) { return _mm256_movemask_epi8(a); }
+// Lanes of `mask` (all ones or all zeros) take a, the others b.
+SIMD_FN inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
+
+}  // namespace
+
+#include "image/kernels_simd.inc"
+
+#undef SIMD_FN
+
+namespace img {
+namespace {
+constexpr PixelKernels kAvx2{"avx2", CopyTintKernel, BlendKernel, BlendTintKernel,
+                             FillBlendKernel, FillSolidKernel, PixelBlendKernel};
+}  // namespace
+const PixelKernels* Avx2Kernels() {
+  static const bool supported = __builtin_cpu_supports("avx2");
+  return supported ? &kAvx2 : nullptr;
+}
+}  // namespace img
+
+#else
+
+namespace img {
+const PixelKernels* Avx2Kernels() { return nullptr; }
+}  // namespace img
+
+#endif
