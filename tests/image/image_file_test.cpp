@@ -1,0 +1,190 @@
+// Image files: alpha conversions on load and save through real PNG files on disk, the other
+// decoders, and refusals (missing, garbage, oversized, unwritable).
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image_test_util.h"
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STB_IMAGE_WRITE_STATIC
+#include "stb_image_write.h"
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace {
+
+std::string TempPath(const char* name) {
+  return testing::TempDir() + "renv_image_" + std::to_string(getpid()) + "_" + name;
+}
+
+// A PNG with exactly these R, G, B, A bytes, as another program would write it.
+std::vector<uint8_t> EncodeRgbaPng(const std::vector<uint8_t>& rgba, int w, int h) {
+  int length = 0;
+  unsigned char* png = stbi_write_png_to_mem(rgba.data(), w * 4, w, h, 4, &length);
+  std::vector<uint8_t> bytes(png, png + length);
+  STBIW_FREE(png);
+  return bytes;
+}
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(std::fwrite(bytes.data(), 1, bytes.size(), f), bytes.size());
+  std::fclose(f);
+}
+
+}  // namespace
+
+TEST(ImageFile, LoadConvertsByteOrderAndAlpha) {
+  // Pixels: opaque (R=1,G=2,B=3,A=255), A=254, A=200, A=1, A=0.
+  const std::vector<uint8_t> rgba = {1, 2, 3, 255, 10, 20, 30, 254, 40, 50, 60, 200,
+                                     70, 80, 90, 1, 100, 110, 120, 0};
+  const std::string path = TempPath("load.png");
+  WriteFile(path, EncodeRgbaPng(rgba, 5, 1));
+  ImagePtr image(IMG_Load(path.c_str()));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 5);
+  EXPECT_EQ(image->height, 1);
+  EXPECT_EQ(image->buffer[0], 0x80010203u);  // 255 -> 128
+  EXPECT_EQ(image->buffer[1], 0x7F0A141Eu);  // 254 -> 127
+  EXPECT_EQ(image->buffer[2], 0x6428323Cu);  // 200 -> 100
+  EXPECT_EQ(image->buffer[3], 0x0046505Au);  // 1 -> 0
+  EXPECT_EQ(image->buffer[4], 0x00646E78u);
+  EXPECT_EQ(image->hasAlpha, 1);
+  EXPECT_EQ(image->cellAlpha[0], 1);
+  EXPECT_EQ(image->colorKeyOn, 0);
+  EXPECT_EQ(image->cells, 1);
+  std::remove(path.c_str());
+}
+
+TEST(ImageFile, FullyOpaqueFileHasNoAlpha) {
+  const std::vector<uint8_t> rgba = {9, 8, 7, 255, 6, 5, 4, 255};
+  ImagePtr image(IMG_LoadFromMemory(EncodeRgbaPng(rgba, 1, 2)));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->hasAlpha, 0);
+  EXPECT_EQ(image->cellAlpha[0], 0);
+  EXPECT_EQ(image->buffer[0], 0x80090807u);
+  EXPECT_EQ(image->buffer[1], 0x80060504u);
+}
+
+TEST(ImageFile, SaveThenLoadRoundTripsThroughADiskFile) {
+  // File alpha 255 -> 128 -> 255, 200 -> 100 -> 200, 1 -> 0 -> 0.
+  const std::vector<uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 200, 0, 0, 255, 1};
+  const std::string first = TempPath("first.png"), second = TempPath("second.bmp");
+  WriteFile(first, EncodeRgbaPng(rgba, 3, 1));
+  ImagePtr loaded(IMG_Load(first.c_str()));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->buffer[0] >> 24, 128u);
+  EXPECT_EQ(loaded->buffer[1] >> 24, 100u);
+  EXPECT_EQ(loaded->buffer[2] >> 24, 0u);
+  // The name's extension does not matter: the file is a PNG.
+  ASSERT_EQ(IMG_Save(loaded.get(), second.c_str()), 1);
+  ImagePtr again(IMG_Load(second.c_str()));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->buffer[0], 0x80FF0000u);
+  EXPECT_EQ(again->buffer[1], 0x6400FF00u);
+  EXPECT_EQ(again->buffer[2], 0x000000FFu);
+
+  std::FILE* f = std::fopen(second.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char signature[8] = {};
+  ASSERT_EQ(std::fread(signature, 1, 8, f), 8u);
+  std::fclose(f);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(signature + 1), 3), "PNG");
+  std::remove(first.c_str());
+  std::remove(second.c_str());
+}
+
+TEST(ImageFile, SaveStoresAlphaDoubledOrFull) {
+  ImagePtr image = MakeImage(4, 1, 0);
+  image->buffer[0] = 0x80102030;  // 128 -> 255
+  image->buffer[1] = 0x7F102030;  // 127 -> 254
+  image->buffer[2] = 0x01102030;  // 1 -> 2
+  image->buffer[3] = 0xC0102030;  // out of scale 192 -> 384, kept to 8 bits: 128
+  const std::string path = TempPath("alpha.png");
+  ASSERT_EQ(IMG_Save(image.get(), path.c_str()), 1);
+  ImagePtr back(IMG_Load(path.c_str()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->buffer[0], 0x80102030u);
+  EXPECT_EQ(back->buffer[1], 0x7F102030u);
+  EXPECT_EQ(back->buffer[2], 0x01102030u);
+  EXPECT_EQ(back->buffer[3], 0x40102030u);
+  std::remove(path.c_str());
+}
+
+TEST(ImageFile, DecodesTheOtherFormats) {
+  const std::string dir = RENV_IMAGE_SEEDS;
+  ImagePtr bmp(IMG_Load((dir + "/tiny.bmp").c_str()));
+  ASSERT_TRUE(bmp);
+  EXPECT_EQ(bmp->width, 5);
+  EXPECT_EQ(bmp->height, 3);
+  EXPECT_EQ(bmp->buffer[0], 0x80FFFF00u);  // yellow
+  EXPECT_EQ(bmp->buffer[1], 0x80008000u);  // green
+  EXPECT_EQ(bmp->hasAlpha, 0);
+
+  ImagePtr gif(IMG_Load((dir + "/tiny.gif").c_str()));
+  ASSERT_TRUE(gif);
+  EXPECT_EQ(gif->width, 6);
+  EXPECT_EQ(Px(gif.get(), 3, 2), 0x80000000u);
+  EXPECT_EQ(Px(gif.get(), 0, 0), 0x80FFFFFFu);
+
+  ImagePtr jpeg(IMG_Load((dir + "/tiny.jpg").c_str()));
+  ASSERT_TRUE(jpeg);
+  EXPECT_EQ(jpeg->width, 8);
+  EXPECT_EQ(jpeg->hasAlpha, 0);
+  EXPECT_GT(jpeg->buffer[0] >> 16 & 0xFF, 200u);  // red at the top (lossy: not bit exact)
+}
+
+TEST(ImageFile, FailuresAreNullOrZero) {
+  EXPECT_EQ(IMG_Load(TempPath("missing.png").c_str()), nullptr);
+  EXPECT_EQ(IMG_Load(nullptr), nullptr);
+  const std::vector<uint8_t> garbage = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+  EXPECT_EQ(IMG_LoadFromMemory(garbage), nullptr);
+  EXPECT_EQ(IMG_LoadFromMemory({}), nullptr);
+  // A TGA-like header is not one of the accepted formats.
+  const std::vector<uint8_t> tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 32, 8, 1, 2, 3, 4};
+  EXPECT_EQ(IMG_LoadFromMemory(tga), nullptr);
+  const std::string empty = TempPath("empty.png");
+  WriteFile(empty, {});
+  EXPECT_EQ(IMG_Load(empty.c_str()), nullptr);
+  std::remove(empty.c_str());
+
+  ImagePtr image = MakeImage(2, 2, 0x80000000);
+  EXPECT_EQ(IMG_Save(image.get(), "/nonexistent-dir/x.png"), 0);
+  EXPECT_EQ(IMG_Save(nullptr, TempPath("null.png").c_str()), 0);
+  // A full disk: the file opens but the write fails, which must not be reported as success.
+  if (std::FILE* full = std::fopen("/dev/full", "wb")) {
+    std::fclose(full);
+    EXPECT_EQ(IMG_Save(image.get(), "/dev/full"), 0);
+  }
+}
+
+TEST(ImageFile, OversizedHeadersAreRefusedBeforeDecoding) {
+  std::vector<uint8_t> png = EncodeRgbaPng({1, 2, 3, 255}, 1, 1);
+  // IHDR width and height sit at bytes 16..23, big-endian.
+  auto setSize = [&png](uint32_t w, uint32_t h) {
+    for (int i = 0; i < 4; ++i) {
+      png[16 + i] = static_cast<uint8_t>(w >> (24 - 8 * i));
+      png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
+    }
+  };
+  setSize(8193, 8192);  // just over 2^26 pixels
+  EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
+  setSize(0x7FFFFFFF, 0x7FFFFFFF);
+  EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
+  setSize(1, 1);
+  ImagePtr ok(IMG_LoadFromMemory(png));
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(ok->buffer[0], 0x80010203u);
+}
