@@ -1,0 +1,37 @@
+// libFuzzer target: runs arbitrary bytes as a program image.
+//
+// Every input runs as a bare image through RENV_RunImage with a step limit, so endless loops end
+// quickly; system calls are filtered first (command_filter.h). The program's standard output goes to
+// /dev/null so that libFuzzer's own report on standard error stays readable.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "command_filter.h"
+#include "vm/renv.h"
+
+namespace {
+constexpr uint64_t kStepLimit = 200000;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  RENV_SetStepLimit(kStepLimit);
+  int devNull = ::open("/dev/null", O_WRONLY);
+  if (devNull >= 0) {
+    ::dup2(devNull, STDOUT_FILENO);
+    ::close(devNull);
+  }
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<uint8_t> image(data, data + size);
+  renv::fuzz::FilterSystemCalls(image);
+  char arg0[] = "fuzz_vm";
+  char arg1[] = "arg";
+  char* argv[] = {arg0, arg1, nullptr};
+  RENV_RunImage(image.data(), image.size(), 2, argv);
+  return 0;
+}

@@ -1,0 +1,4 @@
+.file "err"
+.line 3
+    POP_R r0
+    END

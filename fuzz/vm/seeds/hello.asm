@@ -1,0 +1,3 @@
+    PUSH_S "Hello, world"
+    SYS_N_N PLN, 1
+    END

@@ -1,0 +1,57 @@
+// fuzz_vm's system-call filter: disallowed calls lose their opcode wherever they could start.
+#include "command_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "vm/opcodes.h"
+
+namespace renv::fuzz {
+namespace {
+
+// A 24-byte system-call record for `command`.
+std::vector<uint8_t> SysCall(uint32_t command) {
+  std::vector<uint8_t> r(24, 0);
+  r[0] = BC_SYS_N_N;
+  for (int i = 0; i < 4; ++i) r[8 + i] = static_cast<uint8_t>(command >> (8 * i));
+  r[16] = 1;
+  return r;
+}
+
+TEST(CommandFilter, ClearsOnlyDisallowedCalls) {
+  ASSERT_TRUE(kFuzzableCommands[0]);   // Pln
+  ASSERT_FALSE(kFuzzableCommands[9]);  // System
+  ASSERT_FALSE(kFuzzableCommands[1]);  // ReadLine blocks
+  ASSERT_FALSE(kFuzzableCommands[30]); // CreateFile
+  struct Case {
+    uint32_t command;
+    bool kept;
+  } cases[] = {{0, true}, {16, true}, {9, false}, {10, false}, {23, false}, {30, false}, {110, false},
+               {0xffffffffu, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // At an odd offset too: the filter must not depend on where the runner thinks records start.
+    for (size_t offset : {0u, 13u}) {
+      std::vector<uint8_t> image(offset, 0xEE);
+      std::vector<uint8_t> record = SysCall(c.command);
+      image.insert(image.end(), record.begin(), record.end());
+      FilterSystemCalls(image);
+      EXPECT_EQ(image[offset], c.kept ? BC_SYS_N_N : 0);
+      EXPECT_EQ(image[offset + 8], record[8]);  // nothing else changes
+    }
+  }
+}
+
+TEST(CommandFilter, ARecordCutShortIsCleared) {
+  std::vector<uint8_t> image = SysCall(0);
+  image.resize(11);  // the command number runs past the end
+  FilterSystemCalls(image);
+  EXPECT_EQ(image[0], 0);
+  std::vector<uint8_t> tail = {0x00, BC_SYS_N_N};
+  FilterSystemCalls(tail);
+  EXPECT_EQ(tail[1], BC_SYS_N_N);  // a lone opcode low byte at the end has no high byte: no record
+}
+
+}  // namespace
+}  // namespace renv::fuzz
