@@ -136,8 +136,12 @@ char* ToString(Variable* v, int32_t precision);
 // src is unchanged; out's previous contents are overwritten, not freed: pass an empty place. out
 // and src may be the same place only when it holds no string.
 Variable* ToNewString(Variable* out, const Variable* src, int32_t precision);
-// A new malloc'd string with v's text form; v is unchanged.
+// A new malloc'd string with v's text form ("Error" if formatting fails); v is unchanged.
 char* NewTextOf(const Variable* v, int32_t precision);
+// v's text form without allocating: a STR's own string, a number in the FormatNumber buffer, any
+// other tag formatted into `scratch`. Valid until the next FormatNumber call or until v changes.
+constexpr size_t kTextScratchBytes = 96;
+const char* BorrowText(const Variable* v, int32_t precision, char (&scratch)[kTextScratchBytes]);
 // The trimmed "%.*f" text of a number, in a module buffer valid until the next call; null if
 // formatting fails.
 const char* FormatNumber(double n, int32_t precision);

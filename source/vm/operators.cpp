@@ -1,0 +1,95 @@
+// Expression operators: the paths for operands that are not both numbers.
+//
+// Every function reads both operands completely before it writes dst, because dst is always one of
+// the operand places (see operators.h).
+#include "vm/operators.h"
+
+#include <cmath>
+
+void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
+  if (left->type != STR && right->type != STR) {
+    StoreNumber(dst, NumberOf(left) + NumberOf(right));
+    return;
+  }
+  // At most one operand is not a STR, so the shared number buffer behind BorrowText is used at
+  // most once here.
+  char scratchA[kTextScratchBytes];
+  char scratchB[kTextScratchBytes];
+  const char* a = BorrowText(left, kTextPrecision, scratchA);
+  const char* b = BorrowText(right, kTextPrecision, scratchB);
+  size_t lengthA = std::strlen(a);
+  size_t lengthB = std::strlen(b);
+  char* joined = static_cast<char*>(std::malloc(lengthA + lengthB + 1));
+  std::memcpy(joined, a, lengthA);
+  std::memcpy(joined + lengthA, b, lengthB + 1);
+  SetOwnedString(dst, joined);
+}
+
+void OpEqSlow(Variable* dst, const Variable* left, const Variable* right, bool negate) {
+  bool equal;
+  if (left->type == NUM && right->type == STR)
+    equal = left->number == std::atof(right->string);
+  else if (left->type == STR && right->type == NUM)
+    equal = std::atof(left->string) == right->number;
+  else
+    equal = EqualVariables(left, right) != 0;
+  StoreNumber(dst, equal != negate ? 1.0 : 0.0);
+}
+
+namespace {
+
+template <typename T>
+bool Holds(T a, T b, int relation) {
+  switch (relation) {
+    case kLess: return a < b;
+    case kGreater: return a > b;
+    case kLessEqual: return a <= b;
+    default: return a >= b;
+  }
+}
+
+bool IsNumeric(const Variable* v) { return v->type == NUM || v->type == STR; }
+
+}  // namespace
+
+void OpOrderSlow(Variable* dst, const Variable* left, const Variable* right, int relation) {
+  bool holds = false;
+  if (left->type == STR && right->type == STR)
+    holds = Holds(std::strcmp(left->string, right->string), 0, relation);  // byte-wise: '10' < '9'
+  else if (IsNumeric(left) && IsNumeric(right))
+    holds = Holds(NumberOf(left), NumberOf(right), relation);  // NaN makes every relation false
+  StoreNumber(dst, holds ? 1.0 : 0.0);
+}
+
+double FlooredMod(double a, double b) {
+  // Extended precision keeps 1 mod 0.1 from rounding its quotient up to 10 (and the result to 0).
+  long double x = a;
+  long double y = b;
+  long double quotient = std::floor(x / y);
+  return static_cast<double>(x - y * quotient);
+}
+
+double TruncateNumber(double n) { return std::trunc(n); }
+
+void OpStr(Variable* dst, const Variable* src) {
+  if (dst == src && src->type == STR) return;
+  SetOwnedString(dst, NewTextOf(src, kTextPrecision));
+}
+
+void OpSizeof(Variable* dst, const Variable* src) {
+  double size;
+  switch (src->type) {
+    case NUM:
+    case STR: size = 1.0; break;
+    case LBL: size = src->label >= 0 ? 1.0 : 0.0; break;
+    case TBL: size = HT_EntryCount(src->table); break;
+    default: size = 0.0; break;
+  }
+  StoreNumber(dst, size);
+}
+
+void OpLen(Variable* dst, const Variable* src) {
+  char scratch[kTextScratchBytes];
+  size_t length = std::strlen(BorrowText(src, kTextPrecision, scratch));
+  StoreNumber(dst, static_cast<double>(length));
+}

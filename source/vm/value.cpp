@@ -1,0 +1,105 @@
+// Values: heap variables, equality, and the text form of every tag.
+//
+// Numbers are formatted with "%.*f" into one 512-byte module buffer (the longest double at the
+// largest precision, 127, needs 438 bytes) and only the final string is allocated.
+#include "vm/value.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr size_t kToStrBufBytes = 512;
+constexpr int32_t kMaxPrecision = 127;
+
+char sToStrBuf[kToStrBufBytes];
+
+// The text of a value, newly allocated; `fallback` replaces a number the formatter cannot write.
+char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
+  if (v->type == STR) return DuplicateString(v->string);
+  if (v->type == NUM) {
+    const char* text = FormatNumber(v->number, precision);
+    return DuplicateString(text ? text : fallback);
+  }
+  char scratch[kTextScratchBytes];
+  return DuplicateString(BorrowText(v, precision, scratch));
+}
+
+}  // namespace
+
+Variable* NewVariable() {
+  Variable* v = static_cast<Variable*>(std::malloc(sizeof(Variable)));
+  v->type = UNSET;
+  v->number = 0.0;
+  return v;
+}
+
+void DeleteVariable(void* variable) {
+  if (!variable) return;
+  Variable* v = static_cast<Variable*>(variable);
+  ReleaseString(v);
+  std::free(v);
+}
+
+int EqualVariables(const Variable* a, const Variable* b) {
+  if (a->type != b->type) return 0;
+  switch (a->type) {
+    case NUM: return a->number == b->number;
+    case STR: return std::strcmp(a->string, b->string) == 0;
+    case LBL: return a->label == b->label;
+    case TBL: return a->table == b->table;
+    default: return 1;  // UNSET and UNSET
+  }
+}
+
+const char* FormatNumber(double n, int32_t precision) {
+  if (precision < 0) precision = 0;
+  if (precision > kMaxPrecision) precision = kMaxPrecision;
+  int length = std::snprintf(sToStrBuf, kToStrBufBytes, "%.*f", static_cast<int>(precision), n);
+  if (length < 0 || length > static_cast<int>(kToStrBufBytes) - 1) return nullptr;
+  // Trim only a fraction: "100" at precision 0 has no point and keeps its zeros, and so do the
+  // library's texts of infinities and NaN.
+  if (!std::strchr(sToStrBuf, '.')) return sToStrBuf;
+  int end = length;
+  while (end > 0 && sToStrBuf[end - 1] == '0') --end;
+  if (end > 0 && sToStrBuf[end - 1] == '.') --end;
+  sToStrBuf[end] = '\0';
+  return sToStrBuf;
+}
+
+const char* BorrowText(const Variable* v, int32_t precision, char (&scratch)[kTextScratchBytes]) {
+  switch (v->type) {
+    case STR: return v->string;
+    case NUM: {
+      const char* text = FormatNumber(v->number, precision);
+      return text ? text : "NaN";
+    }
+    case LBL:
+      std::snprintf(scratch, sizeof scratch, "Address: %d", v->label);
+      return scratch;
+    case TBL: {
+      int32_t largest = 0;
+      int32_t collisions = HT_CollisionCount(v->table, &largest);
+      std::snprintf(scratch, sizeof scratch, "Table: %p, %d/%d, %d, %d", static_cast<void*>(v->table),
+                    v->table->entries, static_cast<int>(v->table->size), collisions, largest);
+      return scratch;
+    }
+    default: return "Unset";
+  }
+}
+
+char* ToString(Variable* v, int32_t precision) {
+  if (v->type == STR) return v->string;
+  char* text = AllocateText(v, precision, "NaN");
+  v->type = STR;
+  v->string = text;
+  return text;
+}
+
+Variable* ToNewString(Variable* out, const Variable* src, int32_t precision) {
+  char* text = AllocateText(src, precision, "Error");
+  out->type = STR;
+  out->string = text;
+  return out;
+}
+
+char* NewTextOf(const Variable* v, int32_t precision) { return AllocateText(v, precision, "Error"); }

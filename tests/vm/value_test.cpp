@@ -1,0 +1,246 @@
+// Values: text form, number form, equality, truth, and the copy/move/clear place operations.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "vm/value.h"
+
+namespace {
+
+Variable Num(double n) {
+  Variable v{};
+  v.type = NUM;
+  v.number = n;
+  return v;
+}
+Variable Str(const char* s) {
+  Variable v{};
+  v.type = STR;
+  v.string = DuplicateString(s);
+  return v;
+}
+Variable Lbl(int32_t i) {
+  Variable v{};
+  v.type = LBL;
+  v.label = i;
+  return v;
+}
+Variable Tbl(HashTable* t) {
+  Variable v{};
+  v.type = TBL;
+  v.table = t;
+  return v;
+}
+
+// The text ToString gives, taken from a private copy so that v keeps its own string.
+std::string TextOf(const Variable& v, int32_t precision = kTextPrecision) {
+  Variable copy{};
+  CopyVariable(&copy, &v);
+  std::string s = ToString(&copy, precision);
+  ClearVariable(&copy);
+  return s;
+}
+
+TEST(Value, NumberTextAtPrecisionEight) {
+  struct Case {
+    double n;
+    const char* text;
+  };
+  const Case cases[] = {
+      {3, "3"},
+      {0.5, "0.5"},
+      {1.0 / 3, "0.33333333"},
+      {2.0 / 3, "0.66666667"},
+      {-2.25, "-2.25"},
+      {0.000000001, "0"},
+      {-0.000000001, "-0"},
+      {-0.0, "-0"},
+      {1e20, "100000000000000000000"},
+      {100, "100"},
+      {10.5, "10.5"},
+      {0.1, "0.1"},
+      {-1234567.125, "-1234567.125"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::infinity(), "-inf"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TextOf(Num(c.n)), c.text) << c.n;
+  // The longest double fits the buffer at the largest precision.
+  std::string biggest = TextOf(Num(-std::numeric_limits<double>::max()), 127);
+  EXPECT_EQ(biggest.size(), 310u);  // '-', 309 digits, no fraction left after trimming
+}
+
+TEST(Value, PrecisionIsClampedAndOnlyAFractionIsTrimmed) {
+  EXPECT_EQ(TextOf(Num(3.7), -5), "4");  // clamped to 0
+  EXPECT_EQ(TextOf(Num(100), 0), "100"); // no point: the zeros are digits, not a fraction
+  EXPECT_EQ(TextOf(Num(0.1), 1000),      // clamped to 127: the exact binary value
+            "0.1000000000000000055511151231257827021181583404541015625");
+  EXPECT_EQ(TextOf(Num(2.5), 2), "2.5");
+}
+
+TEST(Value, TextOfEveryTag) {
+  EXPECT_EQ(TextOf(Variable{}), "Unset");
+  EXPECT_EQ(TextOf(Lbl(42)), "Address: 42");
+  EXPECT_EQ(TextOf(Lbl(-1)), "Address: -1");
+  HashTable* t = HT_Create(64);
+  for (int32_t k : {0, 64, 128, 1}) HT_Add(t, nullptr, k, nullptr);  // bucket 0 holds three
+  char expected[128];
+  std::snprintf(expected, sizeof expected, "Table: %p, 4/64, 2, 2", static_cast<void*>(t));
+  EXPECT_EQ(TextOf(Tbl(t)), expected);
+  HT_Free(t, nullptr);
+}
+
+TEST(Value, ToStringConvertsInPlaceAndKeepsAString) {
+  Variable unset{};
+  char* s = ToString(&unset, 8);
+  EXPECT_EQ(unset.type, STR);
+  EXPECT_EQ(unset.string, s);
+  EXPECT_STREQ(s, "Unset");
+  EXPECT_EQ(ToString(&unset, 8), s);  // a STR comes back unchanged
+  ClearVariable(&unset);
+}
+
+TEST(Value, ToNewStringLeavesTheSourceAlone) {
+  Variable src = Str("text");
+  Variable out{};
+  EXPECT_EQ(ToNewString(&out, &src, 8), &out);
+  EXPECT_STREQ(out.string, "text");
+  EXPECT_NE(out.string, src.string);  // duplicated
+  Variable num = Num(1.5);
+  Variable out2{};
+  ToNewString(&out2, &num, 8);
+  EXPECT_EQ(num.type, NUM);
+  EXPECT_STREQ(out2.string, "1.5");
+  char* fresh = NewTextOf(&num, 8);
+  EXPECT_STREQ(fresh, "1.5");
+  std::free(fresh);
+  ClearVariable(&src);
+  ClearVariable(&out);
+  ClearVariable(&out2);
+}
+
+TEST(Value, NumberForm) {
+  struct Case {
+    const char* text;
+    double n;
+  };
+  const Case cases[] = {
+      {"  12.5abc", 12.5}, {"abc", 0}, {"", 0},   {"-.5", -0.5}, {"1e3x", 1000},
+      {"+7", 7},           {"\t\n 3", 3}, {"1.5.5", 1.5}, {"0x", 0},
+  };
+  for (const Case& c : cases) {
+    Variable v = Str(c.text);
+    EXPECT_EQ(ToNumber(&v), c.n) << c.text;
+    EXPECT_EQ(v.type, NUM);  // converted in place, string freed
+    EXPECT_EQ(v.number, c.n);
+  }
+  HashTable* t = HT_Create(1);
+  HT_Add(t, "k", 0, nullptr);
+  Variable others[] = {Variable{}, Lbl(9), Tbl(t), Num(-4.25)};
+  const double expected[] = {0, 0, 0, -4.25};
+  for (int i = 0; i < 4; ++i) {
+    Variable out{};
+    ToNewNumber(&out, &others[i]);
+    EXPECT_EQ(out.type, NUM);
+    EXPECT_EQ(out.number, expected[i]);
+    EXPECT_EQ(ToNumber(&others[i]), expected[i]);
+  }
+  Variable s = Str("2.5");
+  Variable out{};
+  ToNewNumber(&out, &s);
+  EXPECT_EQ(out.number, 2.5);
+  EXPECT_EQ(s.type, STR);  // the source keeps its string
+  ClearVariable(&s);
+  HT_Free(t, nullptr);
+}
+
+TEST(Value, EqualityNeverConverts) {
+  HashTable* t1 = HT_Create(1);
+  HashTable* t2 = HT_Create(1);
+  struct Case {
+    Variable a, b;
+    int equal;
+  };
+  Case cases[] = {
+      {Variable{}, Variable{}, 1},
+      {Num(1), Str("1"), 0},
+      {Num(1), Num(1), 1},
+      {Num(NAN), Num(NAN), 0},
+      {Num(0.0), Num(-0.0), 1},
+      {Str("ab"), Str("ab"), 1},
+      {Str("ab"), Str("abc"), 0},
+      {Lbl(3), Lbl(3), 1},
+      {Lbl(3), Num(3), 0},
+      {Tbl(t1), Tbl(t1), 1},
+      {Tbl(t1), Tbl(t2), 0},  // equal contents, different tables
+      {Variable{}, Num(0), 0},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(EqualVariables(&c.a, &c.b), c.equal) << int(c.a.type) << " vs " << int(c.b.type);
+    ClearVariable(&c.a);
+    ClearVariable(&c.b);
+  }
+  HT_Free(t1, nullptr);
+  HT_Free(t2, nullptr);
+}
+
+TEST(Value, TruthOfEveryTag) {
+  HashTable* empty = HT_Create(1);
+  HashTable* full = HT_Create(1);
+  HT_Add(full, nullptr, 0, nullptr);
+  struct Case {
+    Variable v;
+    bool truth;
+  };
+  Case cases[] = {
+      {Variable{}, false}, {Num(0), false},   {Num(-0.0), false}, {Num(NAN), true},
+      {Num(-1e-300), true}, {Str(""), false}, {Str("0"), true},   {Lbl(0), true},
+      {Lbl(-1), false},    {Tbl(empty), false}, {Tbl(full), true},
+  };
+  for (Case& c : cases) {
+    EXPECT_EQ(IsTrue(&c.v), c.truth) << TextOf(c.v);
+    ClearVariable(&c.v);
+  }
+  HT_Free(empty, nullptr);
+  HT_Free(full, nullptr);
+}
+
+TEST(Value, PlacesCopyMoveAndClearOwnStringsOnce) {
+  // Under AddressSanitizer any double free or leak here fails the run.
+  Variable a = Str("first");
+  Variable b = Str("second");
+  CopyVariable(&a, &b);  // a's old string freed, a gets its own copy
+  EXPECT_STREQ(a.string, "second");
+  EXPECT_NE(a.string, b.string);
+  CopyVariable(&a, &a);  // onto itself: unchanged, nothing freed
+  EXPECT_STREQ(a.string, "second");
+
+  Variable c = Num(1);
+  char* moved = b.string;
+  MoveVariable(&c, &b);
+  EXPECT_EQ(c.type, STR);
+  EXPECT_EQ(c.string, moved);  // handed over, not duplicated
+  EXPECT_EQ(b.type, UNSET);    // nothing left to free behind
+  MoveVariable(&c, &c);
+  EXPECT_EQ(c.string, moved);
+
+  SetNumber(&a, 2);  // frees "second"
+  EXPECT_EQ(a.type, NUM);
+  SetStringCopy(&c, c.string);  // a copy of its own string is safe
+  EXPECT_STREQ(c.string, "second");
+  SetLabel(&c, 5);
+  EXPECT_EQ(c.label, 5);
+  ClearVariable(&c);
+  EXPECT_EQ(c.type, UNSET);
+
+  Variable* heap = NewVariable();
+  EXPECT_EQ(heap->type, UNSET);
+  SetStringCopy(heap, "owned by the heap variable");
+  DeleteVariable(heap);
+  DeleteVariable(nullptr);
+}
+
+}  // namespace
