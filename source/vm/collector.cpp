@@ -1,0 +1,267 @@
+// The table allocator and the mark-and-sweep collector.
+//
+// Roots: the registers; every active call frame's local table (walked even when marked: local
+// tables are not registered, so their mark is never cleared) and its `locals` variable; the value
+// stack; the program memory; the saved cursors and the cursor; the table of every live iterator
+// (also those in slots above the current one, which a later BC_IPUSH makes current again); and the
+// two places that hold tables under construction (a deep copy, a local table being adopted).
+// sMemoryParent is not a root: a sweep resets it when it frees its table.
+//
+// Marking and deep copying keep explicit work stacks, so a table nested a million levels deep is
+// handled without growing the C stack.
+#include "vm/collector.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+#include <vector>
+
+#include "vm/machine.h"
+#include "vm/reclaim.h"
+
+namespace {
+
+constexpr int32_t kInitialCapacity = 512;
+constexpr int32_t kTimingRing = 16;
+
+HashTable** sAllocTable;
+int32_t sAllocTableIndex;
+int32_t sAllocTableCapacity;
+int32_t sGCLockIndex;
+int32_t sAllocTableCapacityBeforeLock;
+int32_t sGCPerformanceTimer;
+uint32_t sGCPerformanceTimeDeltas[kTimingRing];
+int32_t sGCPerformanceDeltaIndex;
+int32_t sGCPerformanceCycleCount;
+
+// Tables under construction that no program place refers to yet.
+Variable sCopyRoot;
+HashTable* sAdoptRoot;
+
+std::vector<HashTable*> sMarkStack;
+
+void Grow() {
+  int32_t newCapacity = sAllocTableCapacity * 2;
+  if (sDebugOutput) std::printf("gc: Increasing capacity from %d to %d\n", sAllocTableCapacity, newCapacity);
+  sAllocTable = static_cast<HashTable**>(std::realloc(sAllocTable, sizeof(HashTable*) * newCapacity));
+  sAllocTableCapacity = newCapacity;
+  sGCPerformanceCycleCount = 0;
+  sGCPerformanceDeltaIndex = 0;
+  sGCPerformanceTimer = CurrentMilliseconds();
+}
+
+void Mark(HashTable* t) {
+  if (t->marked) return;
+  t->marked = 1;
+  sMarkStack.push_back(t);
+}
+
+void MarkVariable(const Variable* v) {
+  if (v && v->type == TBL) Mark(v->table);
+}
+
+void MarkLiveTable(void* data, void*) { MarkVariable(static_cast<const Variable*>(data)); }
+
+void DrainMarkStack() {
+  while (!sMarkStack.empty()) {
+    HashTable* t = sMarkStack.back();
+    sMarkStack.pop_back();
+    HT_ApplyDataFunction(t, MarkLiveTable, nullptr);
+  }
+}
+
+void MarkRoots() {
+  for (const Variable& r : sRegisters) MarkVariable(&r);
+  for (int32_t f = 0; f < sCallStackIndex; ++f) {
+    HashTable* t = sCallStack[f].table;
+    t->marked = 1;
+    sMarkStack.push_back(t);
+    MarkVariable(&sCallStack[f].locals);
+  }
+  for (int32_t i = 0; i < sStackIndex; ++i) MarkVariable(&sStack[i]);
+  MarkVariable(sProgramMemory);
+  for (int32_t i = 0; i < sMemoryStackIndex; ++i) MarkVariable(sMemoryStack[i]);
+  MarkVariable(sMemory);
+  for (int32_t i = 0; i < sIteratorHighWater; ++i) {
+    if (sIteratorStack[i]) Mark(sIteratorStack[i]->table);
+  }
+  MarkVariable(&sCopyRoot);
+  if (sAdoptRoot) Mark(sAdoptRoot);
+  DrainMarkStack();
+}
+
+// Frees the unmarked tables and packs the survivors in order. Returns how many were freed.
+int32_t Sweep() {
+  int32_t survivors = 0;
+  for (int32_t i = 0; i < sAllocTableIndex; ++i) {
+    HashTable* t = sAllocTable[i];
+    if (t->marked) {
+      sAllocTable[survivors++] = t;
+      continue;
+    }
+    if (sMemoryParent.type == TBL && sMemoryParent.table == t) sMemoryParent.type = UNSET;
+    HT_Free(t, ReleaseTableVariable);
+  }
+  int32_t released = sAllocTableIndex - survivors;
+  for (int32_t i = survivors; i < sAllocTableIndex; ++i) sAllocTable[i] = nullptr;
+  sAllocTableIndex = survivors;
+  return released;
+}
+
+void Register(HashTable* t) {
+  if (sAllocTableIndex >= sAllocTableCapacity) GarbageCollect(1);
+  sAllocTable[sAllocTableIndex++] = t;
+}
+
+}  // namespace
+
+void InitCollector() {
+  sAllocTableCapacity = kInitialCapacity;
+  sAllocTable = static_cast<HashTable**>(std::calloc(sAllocTableCapacity, sizeof(HashTable*)));
+  sAllocTableIndex = 0;
+  sGCLockIndex = 0;
+  sAllocTableCapacityBeforeLock = 0;
+  for (uint32_t& d : sGCPerformanceTimeDeltas) d = 0;
+  sGCPerformanceDeltaIndex = 0;
+  sGCPerformanceCycleCount = 0;
+  sGCPerformanceTimer = CurrentMilliseconds();
+  sCopyRoot.type = UNSET;
+  sAdoptRoot = nullptr;
+}
+
+int32_t DisposeAllTables() {
+  int32_t disposed = 0;
+  for (int32_t i = 0; i < sAllocTableIndex; ++i) {
+    HT_Free(sAllocTable[i], DeleteVariable);
+    sAllocTable[i] = nullptr;
+    ++disposed;
+  }
+  std::free(sAllocTable);
+  sAllocTable = nullptr;
+  sAllocTableIndex = 0;
+  sAllocTableCapacity = 0;
+  sMarkStack.clear();
+  sMarkStack.shrink_to_fit();
+  return disposed;
+}
+
+HashTable* NewHashTable(uint32_t buckets) {
+  HashTable* t = HT_Create(buckets);
+  if (!sAllocTable) return t;  // outside a run (command tests): nobody collects it
+  Register(t);
+  return t;
+}
+
+void AdoptTable(HashTable* table) {
+  // The table still holds the call's values: keep it a root while its registration may collect.
+  sAdoptRoot = table;
+  table->marked = 0;
+  Register(table);
+  sAdoptRoot = nullptr;
+}
+
+int32_t GarbageCollect(int grow) {
+  if (!sAllocTable) return 0;
+  if (sGCLockIndex != 0) {
+    if (grow) Grow();
+    return 0;
+  }
+  FlushOrphans(false);
+  for (int32_t i = 0; i < sAllocTableIndex; ++i) sAllocTable[i]->marked = 0;
+  MarkRoots();
+  int32_t released = Sweep();
+  if (released == 0) {
+    if (grow) Grow();
+    return 0;
+  }
+  if (sDebugOutput) std::printf("gc: Released %d tables\n", released);
+
+  int32_t now = CurrentMilliseconds();
+  sGCPerformanceTimeDeltas[sGCPerformanceDeltaIndex] = static_cast<uint32_t>(now - sGCPerformanceTimer);
+  sGCPerformanceDeltaIndex = (sGCPerformanceDeltaIndex + 1) % kTimingRing;
+  sGCPerformanceTimer = now;
+  if (sGCPerformanceCycleCount <= 15) {
+    ++sGCPerformanceCycleCount;
+    return released;
+  }
+  uint32_t average = 0;
+  for (uint32_t d : sGCPerformanceTimeDeltas) average += d / kTimingRing;
+  if (average <= 999) Grow();
+  return released;
+}
+
+void LockGC() {
+  if (sGCLockIndex++ == 0) sAllocTableCapacityBeforeLock = sAllocTableCapacity;
+}
+
+void UnlockGC() {
+  if (--sGCLockIndex == 0 && sAllocTableCapacity > sAllocTableCapacityBeforeLock) GarbageCollect(0);
+}
+
+void GC() {}
+
+// --- Deep copy --------------------------------------------------------------------------------
+//
+// The same order as a recursive walk: each source table's entries are visited in table order, and
+// a sub-table is copied completely as soon as its entry is met. One frame per table being copied.
+
+namespace {
+
+struct CopyFrame {
+  HashEntry** entries;  // snapshot of the source table, null-terminated; owned
+  HashEntry** next;
+  HashTable* destination;
+};
+
+}  // namespace
+
+void DeepCopyVariable(Variable* place, const Variable* source) {
+  if (source->type != TBL) {
+    CopyVariable(place, source);
+    return;
+  }
+  // The copy is built in sCopyRoot, a collector root, and moved into place at the end: `place`
+  // may be the source's own register, which must keep the source alive until then.
+  HashTable* top = source->table;
+  sCopyRoot.type = TBL;
+  sCopyRoot.table = top;  // keeps the source reachable while the first table is allocated
+  HashTable* topCopy = NewHashTable(1);
+  sCopyRoot.table = topCopy;
+
+  std::unordered_map<HashTable*, HashTable*> copied;  // source -> copy, below the top level
+  std::vector<CopyFrame> frames;
+  frames.push_back({HT_GetEntriesArray(top), nullptr, topCopy});
+  frames.back().next = frames.back().entries;
+  while (!frames.empty()) {
+    CopyFrame& frame = frames.back();
+    HashEntry* e = *frame.next;
+    if (!e) {
+      std::free(frame.entries);
+      frames.pop_back();
+      continue;
+    }
+    ++frame.next;
+    HashTable* destination = frame.destination;
+    Variable* value = NewVariable();
+    if (e->data) CopyVariable(value, static_cast<const Variable*>(e->data));
+    if (!HT_Add(destination, e->strKey, e->intKey, value)) {
+      DeleteVariable(value);  // a duplicate key in the source: the first one wins
+      continue;
+    }
+    if (value->type != TBL) continue;
+    HashTable* sub = value->table;
+    auto found = copied.find(sub);
+    if (found != copied.end()) {
+      value->table = found->second;
+      continue;
+    }
+    HashTable* subCopy = NewHashTable(1);  // may collect: `value` still refers to the source
+    value->table = subCopy;
+    copied.emplace(sub, subCopy);
+    frames.push_back({HT_GetEntriesArray(sub), nullptr, subCopy});
+    frames.back().next = frames.back().entries;
+  }
+  ReleaseString(place);
+  *place = sCopyRoot;
+  sCopyRoot.type = UNSET;
+}

@@ -1,0 +1,92 @@
+// Runtime errors: the one line that locates a failure in the program's sources, and the stop.
+//
+// "<file>:<line>[, call sites]: runtime error: <message>". The call sites are the 9 innermost
+// BC_CALL_R instructions of the call chain; a site in the same file as the position before it is
+// written as ",<line>", one in another file as ", <file>:<line>". An absent file name (no file
+// table entry covers the instruction) is written as an empty name. The text is cut at the end of
+// the 1024-byte error buffer, never written past it.
+#include "vm/errors.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "vm/machine.h"
+#include "vm/renv.h"
+
+namespace {
+
+constexpr int32_t kMaxReportedCalls = 9;
+
+// Appends printf-style text to a fixed buffer, cutting what does not fit.
+struct BoundedText {
+  char* buffer;
+  size_t capacity;
+  size_t length = 0;
+
+  void Append(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    if (length + 1 >= capacity) return;
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(buffer + length, capacity - length, format, args);
+    va_end(args);
+    if (n < 0) return;
+    length += static_cast<size_t>(n);
+    if (length >= capacity) length = capacity - 1;
+  }
+};
+
+const char* NameOrEmpty(const char* name) { return name ? name : ""; }
+
+int32_t CurrentInstructionIndex() {
+  if (!sInstructions || !sInstruction) return 0;
+  return static_cast<int32_t>(sInstruction - sInstructions);
+}
+
+}  // namespace
+
+const char* SourceFileOf(int32_t instruction) {
+  for (int32_t i = sFilenameCount - 1; i >= 0 && sFilenames; --i) {
+    if (sFilenames[i].instruction <= instruction) return sFilenames[i].name;
+  }
+  return nullptr;
+}
+
+int32_t SourceLineOf(int32_t instruction) {
+  for (int32_t i = sLineNumberCount - 1; i >= 0 && sLineNumbers; --i) {
+    if (sLineNumbers[i].instruction <= instruction) return sLineNumbers[i].line;
+  }
+  return 0;
+}
+
+void RuntimeError(const char* format, ...) {
+  char message[kErrorSize];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(message, sizeof message, format, args);
+  va_end(args);
+
+  BoundedText text{sError, sizeof sError};
+  sError[0] = '\0';
+  int32_t at = CurrentInstructionIndex();
+  const char* file = NameOrEmpty(SourceFileOf(at));
+  text.Append("%s:%d", file, SourceLineOf(at));
+  for (int32_t f = sCallStackIndex - 1; f >= 0 && f >= sCallStackIndex - kMaxReportedCalls; --f) {
+    int32_t site = sCallStack[f].returnIndex;
+    const char* siteFile = NameOrEmpty(SourceFileOf(site));
+    if (std::strcmp(siteFile, file) != 0) {
+      text.Append(", %s:%d", siteFile, SourceLineOf(site));
+    } else {
+      text.Append(",%d", SourceLineOf(site));
+    }
+    file = siteFile;
+  }
+  text.Append(": runtime error: %s", message);
+  // The console runner has sWin32 == 0; a windowed runner shows sError in a message box here
+  // (WIN_MessageBox) once the window layer is linked in.
+  sRunning = 0;
+}
+
+const char* RENV_Error() { return sError; }
+
+void TerminateProgram() { sRunning = 0; }

@@ -1,0 +1,243 @@
+// The image loader: reads and verifies a program image, runs it, frees it.
+//
+// The image is read completely into memory first (from the file behind the marker, or given as a
+// buffer), then parsed with bounds checks: a count or length that runs past the end of the data
+// ends with "Program image is truncated", a negative length with "Program image is malformed";
+// neither runs anything. Counts of 0 or less make an empty table.
+//
+// Verification: every operand that the machine uses as an index without checking it at run time
+// is checked once here -- registers 0-9, string indices, jump targets (0 to the instruction count,
+// which names the sentinel BC_END the loader appends), command numbers with an installed command,
+// argument counts >= 0. An instruction that fails becomes the internal trap (instruction.h), which
+// raises "... (BC_xxx)" only if it is executed, so a program with unreachable junk still runs and
+// a valid program pays nothing. Opcodes 0 and above 124 are turned into 0, which does nothing.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "commands/command_list.h"
+#include "vm/machine.h"
+#include "vm/opcodes.h"
+#include "vm/renv.h"
+
+int32_t sDebugOutput;
+int32_t sLineNumberCount;
+LineNumberEntry* sLineNumbers;
+int32_t sFilenameCount;
+FilenameEntry* sFilenames;
+int32_t sStringCount;
+char** sStrings;
+uint32_t* sStringHashes;
+int32_t sInstructionCount;
+Instruction* sInstructions;
+int32_t sWin32;
+SystemCommand* sSystemCommandFunctions;
+char sError[kErrorSize];
+
+namespace {
+
+// Sequential little-endian reads over the image; a read past the end sets `failed` and yields 0.
+struct ImageReader {
+  std::span<const unsigned char> data;
+  size_t at = 0;
+  bool failed = false;
+  bool malformed = false;  // a negative length
+
+  bool Has(uint64_t bytes) const { return bytes <= data.size() - at; }
+
+  int32_t Int() {
+    if (!Has(4)) {
+      failed = true;
+      return 0;
+    }
+    uint32_t v = static_cast<uint32_t>(data[at]) | static_cast<uint32_t>(data[at + 1]) << 8 |
+                 static_cast<uint32_t>(data[at + 2]) << 16 | static_cast<uint32_t>(data[at + 3]) << 24;
+    at += 4;
+    return static_cast<int32_t>(v);
+  }
+
+  // A new zero-terminated copy of n bytes, or null (and `failed`) when they are not there.
+  char* Text(int32_t n) {
+    if (n < 0 || !Has(static_cast<uint64_t>(n))) {
+      failed = true;
+      malformed = n < 0;
+      return nullptr;
+    }
+    char* s = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+    std::memcpy(s, data.data() + at, static_cast<size_t>(n));
+    s[n] = '\0';
+    at += static_cast<size_t>(n);
+    return s;
+  }
+};
+
+void FreeImageTables() {
+  for (int32_t i = 0; i < sFilenameCount && sFilenames; ++i) std::free(sFilenames[i].name);
+  for (int32_t i = 0; i < sStringCount && sStrings; ++i) std::free(sStrings[i]);
+  std::free(sFilenames);
+  std::free(sStrings);
+  std::free(sStringHashes);
+  std::free(sLineNumbers);
+  std::free(sInstructions);
+  sFilenames = nullptr;
+  sStrings = nullptr;
+  sStringHashes = nullptr;
+  sLineNumbers = nullptr;
+  sInstructions = nullptr;
+  sFilenameCount = sStringCount = sLineNumberCount = sInstructionCount = 0;
+}
+
+bool IsJump(uint16_t op) {
+  return op == renv::BC_JMP || op == renv::BC_JMPT || op == renv::BC_JMPF || op == renv::BC_JMPT_R ||
+         op == renv::BC_JMPF_R;
+}
+
+// 0 when the operand is fine, else the trap reason.
+uint8_t CheckOperand(renv::OperandKind kind, uint16_t op, int32_t v) {
+  using renv::OperandKind;
+  switch (kind) {
+    case OperandKind::Reg:
+      return v >= 0 && v < kRegisterCount ? 0 : kTrapRegister;
+    case OperandKind::Str:
+      return v >= 0 && v < sStringCount ? 0 : kTrapString;
+    case OperandKind::Lbl:
+      // Label values (BC_LOAD_R_L, BC_MSET_L, BC_PUSH_L) are program data; only jumps are checked.
+      return !IsJump(op) || (v >= 0 && v <= sInstructionCount) ? 0 : kTrapJump;
+    case OperandKind::Cmd:
+      return renv::IsInstalledCommand(v) && sSystemCommandFunctions && sSystemCommandFunctions[v] ? 0
+                                                                                                  : kTrapCommand;
+    case OperandKind::Count:
+      return v >= 0 ? 0 : kTrapCount;
+    default:
+      return 0;
+  }
+}
+
+void Verify() {
+  for (int32_t i = 0; i < sInstructionCount; ++i) {
+    Instruction& ins = sInstructions[i];
+    ins.trapOpcode = 0;
+    ins.trapReason = 0;
+    if (!renv::IsValidOpcode(ins.opcode)) {
+      ins.opcode = 0;
+      continue;
+    }
+    const renv::OpcodeInfo& info = renv::kOpcodes[ins.opcode];
+    uint8_t reason = CheckOperand(info.a, ins.opcode, ins.a.i);
+    if (!reason) reason = CheckOperand(info.b, ins.opcode, ins.b.i);
+    if (reason) {
+      ins.trapOpcode = ins.opcode;
+      ins.trapReason = reason;
+      ins.opcode = kTrapOpcode;
+    }
+  }
+  Instruction& end = sInstructions[sInstructionCount];
+  std::memset(&end, 0, sizeof end);
+  end.opcode = renv::BC_END;
+}
+
+// Fills the image tables from `data`. On failure the tables are freed and sError says why.
+bool Load(std::span<const unsigned char> data) {
+  ImageReader in{data};
+  if (!in.Has(1)) {
+    std::snprintf(sError, sizeof sError, "Program image is truncated");
+    return false;
+  }
+  sDebugOutput = data[0];
+  in.at = 1;
+
+  int32_t lines = in.Int();
+  if (lines > 0 && !in.failed) {
+    if (!in.Has(static_cast<uint64_t>(lines) * 8)) {
+      in.failed = true;
+    } else {
+      sLineNumbers = static_cast<LineNumberEntry*>(std::malloc(sizeof(LineNumberEntry) * lines));
+      sLineNumberCount = lines;
+      for (int32_t i = 0; i < lines; ++i) {
+        sLineNumbers[i].instruction = in.Int();
+        sLineNumbers[i].line = in.Int();
+      }
+    }
+  }
+
+  int32_t files = in.failed ? 0 : in.Int();
+  if (files > 0 && !in.failed) {
+    // Each entry needs at least 8 bytes: a count beyond that cannot be real.
+    if (!in.Has(static_cast<uint64_t>(files) * 8)) {
+      in.failed = true;
+    } else {
+      sFilenames = static_cast<FilenameEntry*>(std::calloc(files, sizeof(FilenameEntry)));
+      sFilenameCount = files;
+      for (int32_t i = 0; i < files && !in.failed; ++i) {
+        sFilenames[i].instruction = in.Int();
+        sFilenames[i].name = in.Text(in.Int());
+      }
+    }
+  }
+
+  int32_t strings = in.failed ? 0 : in.Int();
+  if (strings > 0 && !in.failed) {
+    if (!in.Has(static_cast<uint64_t>(strings) * 4)) {
+      in.failed = true;
+    } else {
+      sStrings = static_cast<char**>(std::calloc(strings, sizeof(char*)));
+      sStringHashes = static_cast<uint32_t*>(std::calloc(strings, sizeof(uint32_t)));
+      sStringCount = strings;
+      for (int32_t i = 0; i < strings && !in.failed; ++i) {
+        sStrings[i] = in.Text(in.Int());
+        if (sStrings[i]) sStringHashes[i] = HT_StringHash(sStrings[i]);
+      }
+    }
+  }
+
+  int32_t count = in.failed ? 0 : in.Int();
+  if (count < 0) count = 0;
+  if (!in.failed && !in.Has(static_cast<uint64_t>(count) * sizeof(Instruction))) in.failed = true;
+  if (in.failed) {
+    std::snprintf(sError, sizeof sError, in.malformed ? "Program image is malformed" : "Program image is truncated");
+    FreeImageTables();
+    return false;
+  }
+  sInstructions = static_cast<Instruction*>(std::malloc(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
+  std::memcpy(sInstructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
+  sInstructionCount = count;
+  Verify();
+  return true;
+}
+
+int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
+  sError[0] = '\0';
+  if (!Load(data)) {
+    SYS_Release();
+    return 1;
+  }
+  int result = RENV_Run(argc, argv);
+  FreeImageTables();
+  return result;
+}
+
+}  // namespace
+
+int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
+  sWin32 = win32;
+  sSystemCommandFunctions = SYS_Init();
+  if (!file) {
+    std::snprintf(sError, sizeof sError, "Could not read file");
+    SYS_Release();
+    return 1;
+  }
+  std::vector<unsigned char> image;
+  unsigned char chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) image.insert(image.end(), chunk, chunk + n);
+  std::fclose(file);
+  return RunLoaded(image, argc, argv);
+}
+
+int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv) {
+  sWin32 = 0;
+  sSystemCommandFunctions = SYS_Init();
+  return RunLoaded(std::span<const unsigned char>(data, data ? size : 0), argc, argv);
+}

@@ -1,0 +1,35 @@
+// Safe reclamation of table variables and call frames' local tables while cursors point at them.
+// The design is described at the top of reclaim.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "vm/machine.h"
+
+// Free callback for the values of program tables when entries are deleted or tables are freed
+// during a run (use it in place of DeleteVariable): a variable that the memory cursor or a saved
+// cursor points at is kept alive until no cursor does.
+void ReleaseTableVariable(void* variable);
+// Frees the kept variables that no cursor points at any more (all of them when `all`).
+void FlushOrphans(bool all);
+
+// The frame whose `locals` variable is at `place`, or -1.
+inline int32_t FrameOfLocals(const Variable* place) {
+  uintptr_t offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(sCallStack);
+  if (offset >= sizeof sCallStack) return -1;
+  return static_cast<int32_t>(offset / sizeof(CallFrame));
+}
+// A copy of a frame's local table may have left the frame (through `from`): the table must then
+// outlive the call and goes to the collector when the call returns.
+inline void NoteLocalsEscape(const Variable* from) {
+  int32_t f = FrameOfLocals(from);
+  if (f >= 0 && f < sCallStackIndex) sCallStack[f].escaped = true;
+}
+
+// A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call.
+HashTable* AcquireLocalTable(int32_t buckets);
+// Ends the local table of a returning frame (already popped): recycled when nothing else can refer
+// to it, handed to the collector when it escaped.
+void ReleaseLocalTable(CallFrame* frame);
+// Frees the pooled local tables (end of run).
+void DrainLocalTablePool();
