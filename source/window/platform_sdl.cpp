@@ -1,0 +1,309 @@
+// The display system through SDL2 (Linux: X11 or Wayland; without either, SDL's offscreen
+// display). The only file of renv that includes SDL.
+//
+// Serves: one window in the three modes, presentation of the back buffer, the events of that
+// window, the display size, the clipboard and the message box. Limitations: one display (the
+// first); X11's clipboard lives in its owner, so text set here is served to other programs only
+// while renv runs and pumps; there is no timer-resolution request (Linux sleeps are fine-grained).
+//
+// SDL's own log goes nowhere, so nothing of it reaches the program's standard output, and SDL
+// installs no signal handlers (Ctrl+C still ends renv the usual way).
+#include <SDL.h>
+
+#include <cstring>
+
+#include "window/key_translation.h"
+#include "window/platform.h"
+
+// Key events are handed on as USB HID usages, which SDL's scancodes are by definition.
+static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
+static_assert(SDL_SCANCODE_1 == 0x1E && SDL_SCANCODE_0 == 0x27);
+static_assert(SDL_SCANCODE_KP_1 == 0x59 && SDL_SCANCODE_KP_PERIOD == 0x63);
+static_assert(SDL_SCANCODE_NONUSBACKSLASH == 0x64 && SDL_SCANCODE_F24 == 0x73);
+static_assert(SDL_SCANCODE_LCTRL == 0xE0 && SDL_SCANCODE_RGUI == 0xE7);
+static_assert(SDL_SCANCODE_RALT == renv::win::kScanRightAlt);
+static_assert(SDL_SCANCODE_MODE == renv::win::kScanMode);
+
+namespace renv::win {
+
+namespace {
+
+enum class Video { kNotStarted, kDisplay, kHeadless, kNone };
+
+Video sVideo = Video::kNotStarted;
+Presenter sPresenter = Presenter::kWindowSurface;
+SDL_Window* sWindow = nullptr;
+Uint32 sWindowId = 0;
+SDL_Renderer* sRenderer = nullptr;
+SDL_Texture* sTexture = nullptr;
+int32_t sTextureWidth = 0, sTextureHeight = 0;
+
+void SilentLog(void*, int, SDL_LogPriority, const char*) {}
+
+bool TryVideoDrivers(const char* drivers) {
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+uint32_t ModsOf(Uint16 sdl) {
+  uint32_t m = 0;
+  if (sdl & KMOD_SHIFT) m |= kModShift;
+  if (sdl & KMOD_CTRL) m |= kModCtrl;
+  if (sdl & KMOD_LALT) m |= kModLeftAlt;
+  if (sdl & KMOD_RALT) m |= kModRightAlt;
+  if (sdl & KMOD_MODE) m |= kModAltGr;
+  if (sdl & KMOD_NUM) m |= kModNumLock;
+  return m;
+}
+
+void DestroyRenderer() {
+  if (sTexture) SDL_DestroyTexture(sTexture);
+  if (sRenderer) SDL_DestroyRenderer(sRenderer);
+  sTexture = nullptr;
+  sRenderer = nullptr;
+  sTextureWidth = sTextureHeight = 0;
+}
+
+void PresentWithRenderer(const uint32_t* pixels, int32_t width, int32_t height) {
+  if (!sRenderer) {
+    sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
+    if (!sRenderer) return;
+  }
+  if (!sTexture || sTextureWidth != width || sTextureHeight != height) {
+    if (sTexture) SDL_DestroyTexture(sTexture);
+    sTexture = SDL_CreateTexture(sRenderer, SDL_PIXELFORMAT_ARGB8888,
+                                 SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!sTexture) return;
+    // The pixels' alpha is the image scale (0..128), not coverage: it must not blend.
+    SDL_SetTextureBlendMode(sTexture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(sTexture, SDL_ScaleModeNearest);
+    sTextureWidth = width;
+    sTextureHeight = height;
+  }
+  SDL_UpdateTexture(sTexture, nullptr, pixels, width * 4);
+  SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
+  SDL_RenderPresent(sRenderer);
+}
+
+void PresentWithSurface(const uint32_t* pixels, int32_t width, int32_t height) {
+  SDL_Surface* target = SDL_GetWindowSurface(sWindow);
+  if (!target) return;
+  // Same layout as the back buffer with the alpha byte ignored, so that a 32-bit window surface
+  // takes SDL's plain stretch without any pixel conversion.
+  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
+  if (!source) return;
+  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  if (width == target->w && height == target->h)
+    SDL_BlitSurface(source, nullptr, target, nullptr);
+  else
+    SDL_BlitScaled(source, nullptr, target, nullptr);
+  SDL_FreeSurface(source);
+  SDL_UpdateWindowSurface(sWindow);
+}
+
+// Fills `out` from an SDL event of our window; false for events renv does not hand on.
+bool Translate(const SDL_Event& e, PlatformEvent* out) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      if (e.window.windowID != sWindowId) return false;
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: out->kind = EventKind::kClose; return true;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: out->kind = EventKind::kFocusGained; return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST: out->kind = EventKind::kFocusLost; return true;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: out->kind = EventKind::kResized; return true;
+        case SDL_WINDOWEVENT_EXPOSED: out->kind = EventKind::kExposed; return true;
+        default: return false;
+      }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      if (e.key.windowID != sWindowId) return false;
+      out->kind = e.type == SDL_KEYDOWN ? EventKind::kKeyDown : EventKind::kKeyUp;
+      out->scancode = e.key.keysym.scancode;
+      out->keycode = e.key.keysym.sym;
+      out->mods = ModsOf(e.key.keysym.mod);
+      return true;
+    case SDL_TEXTINPUT:
+      if (e.text.windowID != sWindowId) return false;
+      out->kind = EventKind::kText;
+      static_assert(sizeof out->text == sizeof e.text.text);
+      std::memcpy(out->text, e.text.text, sizeof out->text);
+      out->text[sizeof out->text - 1] = 0;
+      out->mods = ModsOf(static_cast<Uint16>(SDL_GetModState()));
+      return true;
+    case SDL_MOUSEMOTION:
+      if (e.motion.windowID != sWindowId) return false;
+      out->kind = EventKind::kMouseMove;
+      out->x = e.motion.x;
+      out->y = e.motion.y;
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.windowID != sWindowId) return false;
+      if (e.button.button == SDL_BUTTON_LEFT) out->button = 0;
+      else if (e.button.button == SDL_BUTTON_RIGHT) out->button = 1;
+      else return false;
+      out->kind = e.type == SDL_MOUSEBUTTONDOWN ? EventKind::kButtonDown : EventKind::kButtonUp;
+      return true;
+    case SDL_MOUSEWHEEL:
+      if (e.wheel.windowID != sWindowId || e.wheel.y == 0) return false;
+      out->kind = EventKind::kWheel;
+      out->notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// ---- Display ------------------------------------------------------------------------------------
+
+bool PlatformStartVideo() {
+  if (sVideo != Video::kNotStarted) return sVideo == Video::kDisplay;
+  SDL_LogSetOutputFunction(SilentLog, nullptr);
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // An explicit choice in the environment is honoured; otherwise only real displays are tried,
+  // never the console's kernel mode setting, and then the offscreen display.
+  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    const char* name = SDL_GetCurrentVideoDriver();
+    bool real = name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
+    sVideo = real ? Video::kDisplay : Video::kHeadless;
+  } else if (TryVideoDrivers("x11,wayland")) {
+    sVideo = Video::kDisplay;
+  } else if (TryVideoDrivers("offscreen") || TryVideoDrivers("dummy")) {
+    sVideo = Video::kHeadless;
+  } else {
+    sVideo = Video::kNone;
+  }
+  return sVideo == Video::kDisplay;
+}
+
+void PlatformDisplaySize(int32_t* width, int32_t* height) {
+  *width = *height = 0;
+  if (sVideo != Video::kDisplay && sVideo != Video::kHeadless) return;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  *width = mode.w;
+  *height = mode.h;
+}
+
+Rect PlatformWorkArea() {
+  SDL_Rect r{0, 0, 0, 0};
+  if (sVideo == Video::kDisplay && SDL_GetDisplayUsableBounds(0, &r) == 0) return {r.x, r.y, r.w, r.h};
+  int32_t w, h;
+  PlatformDisplaySize(&w, &h);
+  return {0, 0, w, h};
+}
+
+int32_t PlatformRefreshHz() {
+  SDL_DisplayMode mode;
+  if (sVideo != Video::kDisplay || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  return mode.refresh_rate;
+}
+
+// ---- The window ---------------------------------------------------------------------------------
+
+void PlatformSetPresenter(Presenter presenter) {
+  if (presenter == sPresenter) return;
+  DestroyRenderer();
+  sPresenter = presenter;
+}
+
+bool PlatformOpenWindow(const char* title, const WindowLayout& layout, int32_t x, int32_t y) {
+  PlatformCloseWindow();
+  if (!PlatformStartVideo()) return false;
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  if (layout.mode == WindowMode::kFullScreen) {
+    // A borderless window over the whole display; no video-mode switch.
+    SDL_Rect bounds{0, 0, layout.clientWidth, layout.clientHeight};
+    SDL_GetDisplayBounds(0, &bounds);
+    x = bounds.x;
+    y = bounds.y;
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+  } else if (layout.mode == WindowMode::kResizable) {
+    flags |= SDL_WINDOW_RESIZABLE;
+  }
+  sWindow = SDL_CreateWindow(title, x, y, layout.clientWidth, layout.clientHeight, flags);
+  if (!sWindow) return false;
+  sWindowId = SDL_GetWindowID(sWindow);
+  if (layout.mode == WindowMode::kResizable)
+    SDL_SetWindowMinimumSize(sWindow, layout.minClientWidth, layout.minClientHeight);
+  SDL_ShowWindow(sWindow);
+  SDL_RaiseWindow(sWindow);
+  SDL_SetWindowInputFocus(sWindow);
+  SDL_StartTextInput();
+  return true;
+}
+
+void PlatformCloseWindow() {
+  DestroyRenderer();
+  if (sWindow) SDL_DestroyWindow(sWindow);
+  sWindow = nullptr;
+  sWindowId = 0;
+}
+
+bool PlatformHasWindow() { return sWindow != nullptr; }
+
+bool PlatformClientSize(int32_t* width, int32_t* height) {
+  if (!sWindow) return false;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(sWindow, &w, &h);
+  *width = w;
+  *height = h;
+  return true;
+}
+
+void PlatformPresent(const uint32_t* pixels, int32_t width, int32_t height) {
+  if (!sWindow || !pixels || width <= 0 || height <= 0) return;
+  if (sPresenter == Presenter::kRenderer)
+    PresentWithRenderer(pixels, width, height);
+  else
+    PresentWithSurface(pixels, width, height);
+}
+
+// ---- Events ---------------------------------------------------------------------------------------
+
+void PlatformPump(void (*handler)(const PlatformEvent& event)) {
+  if (sVideo != Video::kDisplay) return;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    PlatformEvent out{};
+    if (sWindow && Translate(e, &out)) handler(out);
+  }
+}
+
+// ---- Desktop services -------------------------------------------------------------------------------
+
+bool PlatformSetClipboard(const std::string& utf8) {
+  PlatformStartVideo();
+  if (sVideo == Video::kNone) return false;
+  return SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+bool PlatformGetClipboard(std::string* utf8) {
+  PlatformStartVideo();
+  if (sVideo == Video::kNone || !SDL_HasClipboardText()) return false;
+  char* text = SDL_GetClipboardText();
+  if (!text) return false;
+  bool any = *text != 0;
+  utf8->assign(text);
+  SDL_free(text);
+  return any;
+}
+
+void PlatformMessageBox(const std::string& captionUtf8, const std::string& textUtf8) {
+  if (!PlatformStartVideo()) return;
+  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(),
+                           sWindow);
+}
+
+}  // namespace renv::win
