@@ -1,0 +1,88 @@
+// Every SIMD kernel set against the scalar reference, bit for bit, on random pixels with the full
+// alpha byte range (out-of-scale alphas included), random colours, odd widths and strides.
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "image/pixel_kernels.h"
+
+namespace {
+
+std::vector<const img::PixelKernels*> SimdSets() {
+  std::vector<const img::PixelKernels*> sets;
+  if (const img::PixelKernels* k = img::Sse2Kernels()) sets.push_back(k);
+  if (const img::PixelKernels* k = img::Avx2Kernels()) sets.push_back(k);
+  return sets;
+}
+
+enum class Kernel { kCopyTint, kBlend, kBlendTint, kFillBlend, kFillSolid, kPixelBlend };
+
+void RunKernel(const img::PixelKernels& k, Kernel which, const img::PixelRect& r, uint32_t colour) {
+  switch (which) {
+    case Kernel::kCopyTint: k.copyTint(r, colour); break;
+    case Kernel::kBlend: k.blend(r, colour >> 24); break;
+    case Kernel::kBlendTint: k.blendTint(r, colour); break;
+    case Kernel::kFillBlend: k.fillBlend(r, colour); break;
+    case Kernel::kFillSolid: k.fillSolid(r, colour); break;
+    case Kernel::kPixelBlend: k.pixelBlend(r, colour); break;
+  }
+}
+
+}  // namespace
+
+TEST(PixelKernels, TheActiveSetIsTheBestAvailable) {
+  const std::vector<const img::PixelKernels*> sets = SimdSets();
+  const img::PixelKernels& active = img::ActiveKernels();
+  if (sets.empty()) {
+    EXPECT_EQ(&active, &img::ScalarKernels());
+  } else {
+    EXPECT_EQ(&active, sets.back()) << active.name;
+  }
+}
+
+TEST(PixelKernels, SimdMatchesScalarBitForBit) {
+  const std::vector<const img::PixelKernels*> sets = SimdSets();
+  if (sets.empty()) GTEST_SKIP() << "no SIMD kernels on this machine";
+  std::mt19937 rng(2024);
+  auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  // Alphas that matter: 0, 1, 127, 128 (the opaque ones), 129 and 255 (out of scale), random.
+  const uint32_t edgeAlphas[] = {0, 1, 64, 127, 128, 129, 200, 255};
+  const Kernel kernels[] = {Kernel::kCopyTint, Kernel::kBlend, Kernel::kBlendTint,
+                            Kernel::kFillBlend, Kernel::kFillSolid, Kernel::kPixelBlend};
+  for (const img::PixelKernels* set : sets) {
+    for (Kernel which : kernels) {
+      for (int round = 0; round < 300; ++round) {
+        const int32_t w = uniform(0, 37), h = uniform(1, 5);
+        const ptrdiff_t dstStride = w + uniform(0, 9), srcStride = w + uniform(0, 9);
+        std::vector<uint32_t> src(static_cast<size_t>(srcStride) * h + 1);
+        std::vector<uint32_t> dst(static_cast<size_t>(dstStride) * h + 1);
+        for (uint32_t& p : src) {
+          // Mostly the alphas images hold, plus runs of fully transparent and fully opaque
+          // pixels so that the vector shortcuts are exercised, plus anything at all.
+          const int kind = uniform(0, 9);
+          const uint32_t a = kind < 3 ? 0 : kind < 6 ? 128 : kind < 8 ? edgeAlphas[uniform(0, 7)] : rng() >> 24;
+          p = a << 24 | (rng() & 0xFFFFFF);
+        }
+        for (uint32_t& p : dst) p = rng();
+        uint32_t colour = static_cast<uint32_t>(rng());
+        if (uniform(0, 1)) colour = edgeAlphas[uniform(0, 7)] << 24 | (colour & 0xFFFFFF);
+        if (uniform(0, 3) == 0) colour |= 0xFFFFFF;
+        if (which == Kernel::kPixelBlend) colour &= 0x7FFFFFFF;  // its callers store opaque colours
+        if (which == Kernel::kBlend && (colour >> 24) == 0) colour |= 0x01000000;
+        // Offsets of 1 make the rows start unaligned.
+        const int offset = uniform(0, 1);
+        std::vector<uint32_t> expected = dst;
+        const img::PixelRect mine{dst.data() + offset, dstStride, src.data() + offset, srcStride, w,
+                                  h - (offset && h > 1 ? 1 : 0)};
+        img::PixelRect reference = mine;
+        reference.dst = expected.data() + offset;
+        RunKernel(img::ScalarKernels(), which, reference, colour);
+        RunKernel(*set, which, mine, colour);
+        ASSERT_EQ(dst, expected) << set->name << " kernel " << static_cast<int>(which) << " round "
+                                 << round << " colour " << std::hex << colour;
+      }
+    }
+  }
+}
