@@ -121,12 +121,15 @@ TEST_F(MixerTest, NegativeOrNanVolumePlaysNothingAndOpensNoDevice) {
 }
 
 TEST_F(MixerTest, VoicesSumInDoubleAndClipAtOne) {
-  LoadSound(1, {10001, 30000, -30000});
-  LoadSound(2, {12003, 30000, -30000});
-  AUD_PlaySound(1, 1, -1);
-  AUD_PlaySound(2, 1, -1);
+  LoadSound(1, {1000, 30000, -30000});
+  LoadSound(2, {3001, 30000, -30000});
+  LoadSound(3, {5003, 0, 0});
+  for (int32_t id : {1, 2, 3}) AUD_PlaySound(id, 1, -1);
   const std::vector<float> left = MixLeft(3);
-  EXPECT_EQ(left[0], static_cast<float>(static_cast<double>(S(10001)) + static_cast<double>(S(12003))));
+  // Summed in single precision these three would round to 0.27478445 instead.
+  const double sum = static_cast<double>(S(1000)) + S(3001) + S(5003);
+  EXPECT_EQ(left[0], static_cast<float>(sum));
+  EXPECT_NE(left[0], S(1000) + S(3001) + S(5003));
   EXPECT_EQ(left[1], 1.0f);
   EXPECT_EQ(left[2], -1.0f);
 }
