@@ -1,0 +1,57 @@
+// How a command takes its arguments and builds its result (the calling convention's helpers).
+//
+// Arguments are converted in place: the system-call opcode frees whatever strings the slots hold
+// afterwards. Integers come from numbers only through renv::ToInt32/ToInt64 (truncation toward
+// zero, saturating, NaN -> 0). Missing arguments below a command's minimum read as UNSET slots:
+// the system-call opcode guarantees that, so commands index their required arguments freely.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "common/number.h"
+#include "vm/value.h"
+
+// The argument's number (the slot becomes a NUM).
+inline double NumberArg(Variable* arg) { return ToNumber(arg); }
+// The argument truncated toward zero to 32 bits.
+inline int32_t IntArg(Variable* arg) { return renv::ToInt32(ToNumber(arg)); }
+// The argument truncated toward zero to 64 bits.
+inline int64_t Int64Arg(Variable* arg) { return renv::ToInt64(ToNumber(arg)); }
+// The argument floored to 64 bits (Rnd, Randomize).
+inline int64_t FloorArg(Variable* arg) { return renv::ToInt64(std::floor(ToNumber(arg))); }
+// The argument's text at the system's precision (the slot becomes a STR that still owns it).
+inline const char* TextArg(Variable* arg) { return ToString(arg, kTextPrecision); }
+
+inline Variable UnsetResult() {
+  Variable v;
+  v.type = UNSET;
+  v.number = 0;
+  return v;
+}
+inline Variable NumberResult(double n) {
+  Variable v;
+  v.type = NUM;
+  v.number = n;
+  return v;
+}
+// Takes over a malloc'd string.
+inline Variable StringResult(char* owned) {
+  Variable v;
+  v.type = STR;
+  v.string = owned;
+  return v;
+}
+// Hands an argument's own string over as the result; the slot becomes UNSET so that the pop
+// after the call does not free it. The slot must hold a STR.
+inline Variable TakeStringArg(Variable* arg) {
+  Variable v = *arg;
+  arg->type = UNSET;
+  return v;
+}
+inline Variable TableResult(HashTable* table) {
+  Variable v;
+  v.type = TBL;
+  v.table = table;
+  return v;
+}

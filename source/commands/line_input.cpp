@@ -1,0 +1,37 @@
+// ReadLine from the console.
+#include "commands/line_input.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "commands/command_args.h"
+
+namespace {
+
+// One line of standard input without its line feed; at the end of input, what was read so far.
+char* ReadConsoleLine() {
+  std::fflush(stdout);
+  size_t capacity = 64;
+  size_t length = 0;
+  char* line = static_cast<char*>(std::malloc(capacity));
+  for (int c; (c = std::getchar()) != EOF && c != '\n';) {
+    if (length + 1 >= capacity) {
+      capacity *= 2;
+      line = static_cast<char*>(std::realloc(line, capacity));
+    }
+    line[length++] = static_cast<char>(c);
+  }
+  line[length] = '\0';
+  return line;
+}
+
+}  // namespace
+
+Variable ReadLine(int32_t argc, Variable* args) {
+  // The maximum length (first argument) applies to the window's line editor only.
+  // The input type is truncated to 16 bits; only its low byte selects numeric input.
+  bool numeric = argc >= 2 && (static_cast<uint64_t>(Int64Arg(&args[1])) & 0xFF) == 1;
+  Variable result = StringResult(ReadConsoleLine());
+  if (numeric) ToNumber(&result);
+  return result;
+}
