@@ -13,7 +13,8 @@
 #include "vm/renv.h"
 
 namespace {
-constexpr uint64_t kStepLimit = 200000;
+// Enough for every seed program; endless loops end within milliseconds even under the sanitizers.
+constexpr uint64_t kStepLimit = 50000;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
