@@ -1,17 +1,30 @@
 // Console text commands: output to standard output.
+#include "commands/console.h"
+
 #include <cstdio>
 #include <cstring>
 
-#include "commands/syscmd.h"
+#include "commands/command_args.h"
 
-// Pln([text]): the text and a line feed on standard output (never the window). Flushed per line,
-// so that output reaches a terminal or a pipe as it is printed, also when a run crashes later.
-Variable Pln(int argc, Variable* args) {
-  if (argc > 0) {
-    const char* text = ToString(&args[0], kTextPrecision);
-    std::fwrite(text, 1, std::strlen(text), stdout);
-  }
+namespace {
+
+void PutText(const char* text) { std::fwrite(text, 1, std::strlen(text), stdout); }
+
+}  // namespace
+
+// Flushed per line, so that output reaches a terminal or a pipe as it is printed, also when a run
+// crashes later.
+Variable Pln(int32_t argc, Variable* args) {
+  if (argc > 0) PutText(TextArg(&args[0]));
   std::fputc('\n', stdout);
   std::fflush(stdout);
-  return Variable{};
+  return UnsetResult();
 }
+
+Variable Write(int32_t, Variable* args) {
+  PutText(TextArg(&args[0]));
+  std::fflush(stdout);
+  return UnsetResult();
+}
+
+Variable WriteLine(int32_t argc, Variable* args) { return Pln(argc, args); }
