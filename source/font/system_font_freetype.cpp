@@ -34,10 +34,20 @@ struct FontFile {
 };
 
 // fontconfig's configuration is loaded once per process: the font list is the expensive part
-// and does not change during a run.
+// and does not change during a run. It is released at exit together with fontconfig's own
+// caches, which would otherwise outlive the process's last reference to them.
+struct FontConfig {
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  ~FontConfig() {
+    if (!config) return;
+    FcConfigDestroy(config);
+    FcFini();
+  }
+};
+
 FcConfig* Config() {
-  static FcConfig* sConfig = FcInitLoadConfigAndFonts();
-  return sConfig;
+  static FontConfig sFontConfig;
+  return sFontConfig.config;
 }
 
 struct PatternDeleter {
