@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 struct HashEntry {
   void* data;        // the caller's value; may be null
@@ -109,13 +110,8 @@ inline uint32_t HT_BucketOf(const HashTable* ht, uint32_t hash) {
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
-    for (; e; e = e->next) {
-      if (e->intKey != key || !e->strKey) continue;
-      const char* a = e->strKey;
-      const char* b = str;
-      while (*a && *a == *b) ++a, ++b;
-      if (*a == *b) return e;
-    }
+    for (; e; e = e->next)
+      if (e->intKey == key && e->strKey && std::strcmp(e->strKey, str) == 0) return e;
   } else {
     for (; e; e = e->next)
       if (e->intKey == key && !e->strKey) return e;
