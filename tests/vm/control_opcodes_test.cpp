@@ -1,0 +1,244 @@
+// Jumps, the value stack, subroutine calls, iterators and system calls.
+#include <gtest/gtest.h>
+
+#include "program_builder.h"
+
+namespace {
+
+using namespace vmtest;
+
+TEST(ControlOpcodes, TestsAndConditionalJumps) {
+  // TESTEQ: UNSET vs UNSET clears the flag; NUM 1 vs STR '1' clears it; same table sets it.
+  Program p;
+  p.Op(BC_TESTEQ_R_R, 0, 1);       // UNSET, UNSET
+  p.Op(BC_JMPT, p.Here() + 3);
+  p.PrintText("unset-unset clear");
+  p.LoadN(0, 1);
+  p.LoadS(1, "1");
+  p.Op(BC_TESTEQ_R_R, 0, 1);
+  p.Op(BC_JMPT, p.Here() + 3);
+  p.PrintText("1-'1' clear");
+  p.Op(BC_NEWTBL_R, 2);
+  p.Op(BC_MOVE_R_R, 3, 2);
+  p.Op(BC_TESTEQ_R_R, 2, 3);
+  p.Op(BC_JMPF, p.Here() + 3);
+  p.PrintText("same table set");
+  p.Op(BC_JMPF_R, 9, p.Here() + 3);  // UNSET: flag clear, jump
+  p.PrintText("not printed");
+  p.Op(BC_JMPT, p.Here() + 3);
+  p.PrintText("flag clear after JMPF_R");
+  p.LoadN(5, 1);
+  p.Op(BC_JMPT_R, 5, p.Here() + 3);  // NUM 1: flag set, jump
+  p.PrintText("not printed");
+  p.Op(BC_JMPF, p.Here() + 3);
+  p.PrintText("flag set after JMPT_R");
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "unset-unset clear\n1-'1' clear\nsame table set\nflag clear after JMPF_R\nflag set after JMPT_R\n");
+}
+
+TEST(ControlOpcodes, StackLimitsAndEmptyStackErrors) {
+  Program full;
+  full.LoadN(0, 0);
+  full.LoadN(1, 1);
+  full.LoadN(2, 65536);
+  int32_t loop = full.Op(BC_PUSH_R, 0);
+  full.Op(BC_ADD_R_R, 0, 1);
+  full.Op(BC_MOVE_R_R, 3, 0);
+  full.Op(BC_LT_R_R, 3, 2);
+  full.Op(BC_JMPT_R, 3, loop);  // 65536 pushes succeed
+  full.Op(BC_POP_R, 4);
+  full.Print(4);
+  full.Op(BC_PUSH_R, 4);
+  full.Op(BC_PUSH_N, 4);        // the 65537th
+  RunResult r = Execute(full);
+  EXPECT_EQ(r.out, "65535\n");
+  EXPECT_EQ(r.error, ":0: runtime error: Stack limit reached (BC_PUSH_R)");
+
+  const std::pair<uint16_t, const char*> empties[] = {
+      {BC_POP_R, "Stack is empty (BC_POP_R)"},
+      {BC_SWAP_R, "Stack is empty (BC_SWAP_R)"},
+      {BC_OPT_MOVEPOP_R_R, "Stack is empty (BC_OPT_MOVEPOP_R_R)"},
+      {BC_ADD, "Stack is empty (BC_ADD)"},
+      {BC_MOD, "Stack is empty (BC_MOD)"},
+      {BC_OR, "Stack is empty (BC_OR)"},
+      {BC_NE, "Stack is empty (BC_NE)"},
+      {BC_RET, "Call stack is empty (BC_RET)"},
+      {BC_IPOP, "Iterator stack is empty  (BC_IPOP)"},
+      {BC_IHASNEXT, "No iterator in the current slot (BC_IHASNEXT)"},
+      {BC_IVALUE_R, "No iterator in the current slot (BC_IVALUE_R)"},
+      {BC_INEXT, "No iterator in the current slot (BC_INEXT)"},
+  };
+  for (auto [op, error] : empties) {
+    Program p;
+    p.Op(op, 1, 2);
+    EXPECT_EQ(Execute(p).error, std::string(":0: runtime error: ") + error);
+  }
+}
+
+TEST(ControlOpcodes, PopSwapMovePopMoveOwnership) {
+  Program p;
+  p.LoadS(0, "a");
+  p.Op(BC_PUSH_S, p.S("pushed"));
+  p.Op(BC_SWAP_R, 0);             // r0 = 'pushed', stack: 'a'
+  p.Print(0);
+  p.LoadS(1, "b");
+  p.Op(BC_OPT_MOVEPOP_R_R, 1, 2);  // r2 = 'b', r1 = 'a'
+  p.Print(1);
+  p.Print(2);
+  p.OpA(BC_PUSH_N, 7);
+  p.Op(BC_OPT_MOVEPOP_R_R, 3, 3);  // same register: it receives the popped value
+  p.Print(3);
+  p.OpA(BC_PUSH_N, 10);
+  p.LoadN(0, 3);
+  p.Op(BC_SUB);                    // popped - register 0
+  p.Print(0);
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "pushed\na\nb\n7\n7\n");
+}
+
+TEST(ControlOpcodes, CallsPassParametersLastPushedFirst) {
+  Program p;
+  p.OpA(BC_PUSH_N, 1);
+  p.OpA(BC_PUSH_N, 2);
+  int32_t label = p.Op(BC_LOAD_R_L, 7, 0);
+  p.Op(BC_CALL_R, 7, 1);
+  p.Print(1);
+  p.OpA(BC_PUSH_N, 5);
+  p.OpA(BC_PUSH_N, 7);
+  p.Op(BC_CALL_R, 7, 1);
+  p.Print(1);
+  p.Op(BC_END);
+  p.At(label).b.i = p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("b"));
+  p.Op(BC_OPT_LOADPARAM_S, p.S("a"));
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 1, p.S("a"));
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 2, p.S("b"));
+  p.Op(BC_SUB_R_R, 1, 2);
+  p.Op(BC_RET);
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "-1\n-2\n");
+}
+
+TEST(ControlOpcodes, ReturnWritesTheGrownSizeIntoTheCallingInstruction) {
+  // The next call through the same instruction starts its local table at the size the last one
+  // grew to: the subroutine prints its fresh local table, then adds two fields (1 -> 4 buckets).
+  Program p;
+  int32_t label = p.Op(BC_LOAD_R_L, 7, 0);
+  p.LoadN(6, 2);
+  p.LoadN(5, 1);
+  int32_t loop = p.Op(BC_CALL_R, 7, 1);
+  p.Op(BC_SUB_R_R, 6, 5);
+  p.Op(BC_JMPT_R, 6, loop);
+  p.Op(BC_END);
+  p.At(label).b.i = p.Op(BC_MLOCAL);
+  p.Op(BC_MGET_R, 1);
+  p.Op(BC_STR_R, 1);
+  p.Print(1);
+  p.Op(BC_MADD_S, p.S("x"));
+  p.Op(BC_MADD_S, p.S("y"));
+  p.Op(BC_RET);
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  size_t first = r.out.find(", 0/1, 0, 0\n");
+  size_t second = r.out.find(", 0/4, 0, 0\n");
+  EXPECT_NE(first, std::string::npos) << r.out;
+  EXPECT_NE(second, std::string::npos) << r.out;
+  EXPECT_LT(first, second);
+}
+
+TEST(ControlOpcodes, CallErrors) {
+  struct Case {
+    int32_t kind;  // 0: not a label, 1: label outside, 2: too deep
+    const char* error;
+  };
+  const Case cases[] = {
+      {0, "Register is not a label (BC_CALL_R)"},
+      {1, "Label 99 is outside the program (BC_CALL_R)"},
+      {2, "Call stack limit reached (BC_CALL_R)"},
+  };
+  for (const Case& c : cases) {
+    Program p;
+    if (c.kind == 0) p.LoadN(0, 1);
+    if (c.kind == 1) p.Op(BC_LOAD_R_L, 0, 99);
+    if (c.kind == 2) p.Op(BC_LOAD_R_L, 0, 1);  // calls itself forever
+    p.Op(BC_CALL_R, 0, 1);
+    RunResult r = Execute(p);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+  }
+}
+
+TEST(ControlOpcodes, IteratorsVisitTableOrderWithOrWithoutKeys) {
+  Program p;
+  p.Op(BC_NEWTBL_R, 5);
+  p.Op(BC_MLOAD_R, 5);
+  for (int k = 0; k < 10; ++k) {
+    p.Op(BC_MPUSH);
+    p.Op(BC_OPT_MALS_N, k);
+    p.LoadN(0, k * 10);
+    p.Op(BC_OPT_MSSP_R, 0);
+  }
+  p.Op(BC_MPUSH);
+  p.Op(BC_OPT_MALS_S, p.S("name"));
+  p.LoadS(0, "v");
+  p.Op(BC_OPT_MSSP_R, 0);
+  for (bool keys : {true, false}) {
+    p.Op(BC_IPUSH);
+    p.LoadN(0, keys ? 1 : 0);
+    p.Op(BC_TEST_R, 0);
+    p.Op(BC_ILOAD);
+    int32_t loop = p.Op(BC_IHASNEXT);
+    int32_t exit = p.Op(BC_JMPF, 0);
+    p.Op(BC_IKEY_R, 1);
+    p.Op(BC_IVALUE_R, 2);
+    p.Op(BC_TYPEOF_R_R, 3, 1);
+    p.Op(BC_STR_R, 1);
+    p.Op(BC_STR_R, 3);
+    p.Op(BC_ADD_R_R, 1, 3);   // key text followed by its type tag
+    p.LoadS(4, "=");
+    p.Op(BC_ADD_R_R, 1, 4);
+    p.Op(BC_ADD_R_R, 1, 2);
+    p.Print(1);
+    p.Op(BC_INEXT);
+    p.Op(BC_JMP, loop);
+    p.At(exit).a.i = p.Here();
+    p.Op(BC_IFREE);
+    p.Op(BC_IPOP);
+  }
+  p.Op(BC_IPUSH);
+  p.Op(BC_ILOAD);
+  int32_t skip = p.Op(BC_IHASNEXT);
+  p.Op(BC_INEXT);
+  p.Op(BC_JMP, skip);
+  RunResult r = Execute(p);
+  // 11 entries in 32 buckets: integer keys in table order 0, 2, 4, ... then 1, 3, ..., the string
+  // key where its hash puts it. Keys are NUM (tag 1) or STR (tag 2), or UNSET (tag 0) without keys.
+  EXPECT_EQ(r.out,
+            "01=0\n21=20\n41=40\n61=60\nname2=v\n81=80\n11=10\n31=30\n51=50\n71=70\n91=90\n"
+            "Unset0=0\nUnset0=20\nUnset0=40\nUnset0=60\nUnset0=v\nUnset0=80\nUnset0=10\nUnset0=30\n"
+            "Unset0=50\nUnset0=70\nUnset0=90\n");
+  EXPECT_EQ(r.error, ":0: runtime error: Iterator is past the last entry (BC_INEXT)");
+}
+
+TEST(ControlOpcodes, SystemCallPassesArgumentsInOrderAndMissingOnesReadUnset) {
+  Program p;
+  p.LoadS(0, "old string in r0");
+  p.Op(BC_PUSH_S, p.S("first"));
+  p.Op(BC_PUSH_S, p.S("second"));
+  p.Op(BC_SYS_N_N, 0, 2);     // Pln prints its first argument; both are popped
+  p.Op(BC_TYPEOF_R_R, 1, 0);  // result UNSET in register 0
+  p.Print(1);
+  p.Op(BC_PUSH_S, p.S("stale"));
+  p.Op(BC_POP_R, 2);          // the slot above the top is now free
+  p.Op(BC_SYS_N_N, 0, 0);     // no argument: an empty line
+  p.Op(BC_SDUMP);
+  p.Op(BC_SYS_N_N, 0, 3);     // more arguments than the stack holds
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.out, "first\n0\n\nrenv: STACK (0)\n");
+  EXPECT_EQ(r.error, ":0: runtime error: Stack holds fewer than 3 arguments (BC_SYS_N_N)");
+}
+
+}  // namespace
