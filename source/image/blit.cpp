@@ -85,10 +85,7 @@ void IMG_DrawImage(Image* dst, int32_t x, int32_t y, const Image* src, int32_t s
       return;
     }
     // The common opaque sprite: no arithmetic at all.
-    const size_t rowBytes = static_cast<size_t>(rect.w) * sizeof(uint32_t);
-    for (int32_t r = 0; r < rect.h; ++r, dRow += rect.dstStride, sRow += rect.srcStride) {
-      std::memcpy(dRow, sRow, rowBytes);
-    }
+    kernels.copy(rect, colour);
   } else if (copy) {
     kernels.copyTint(rect, colour);
   } else if (white) {

@@ -1,5 +1,7 @@
 // AVX2 kernels: 8 pixels per step, compiled for AVX2 function by function (no global -mavx2) and
 // chosen at run time only where the processor reports AVX2.
+#include <cstring>
+
 #include "image/pixel_kernels.h"
 
 #if defined(__x86_64__)
@@ -9,7 +11,6 @@ namespace {
 
 using V = __m256i;
 constexpr int32_t kLanes = 8;
-constexpr int kAllMask = -1;  // all 32 bits of the byte mask
 #define SIMD_FN __attribute__((target("avx2")))
 
 SIMD_FN inline V Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const V*>(p)); }
@@ -25,8 +26,25 @@ template <int N> SIMD_FN inline V Slli16(V a) { return _mm256_slli_epi16(a, N); 
 template <int N> SIMD_FN inline V Srai16(V a) { return _mm256_srai_epi16(a, N); }
 template <int N> SIMD_FN inline V Srli32(V a) { return _mm256_srli_epi32(a, N); }
 template <int N> SIMD_FN inline V Slli32(V a) { return _mm256_slli_epi32(a, N); }
+SIMD_FN inline V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
+SIMD_FN inline V MulHi16u(V a, V b) { return _mm256_mulhi_epu16(a, b); }
 SIMD_FN inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
-SIMD_FN inline int MoveMask(V a) { return _mm256_movemask_epi8(a); }
+// Each pixel's alpha byte in both of its 16-bit lanes, by one byte shuffle.
+SIMD_FN inline V AlphaWords(V s) {
+  // Per 128-bit half: bytes 3, 7, 11, 15 (the alphas) into the low byte of both words of their
+  // pixel; 0x80 zeroes the high bytes.
+  const V pick = _mm256_set_epi64x(static_cast<int64_t>(0x800F800F800B800Bull),
+                                   static_cast<int64_t>(0x8007800780038003ull),
+                                   static_cast<int64_t>(0x800F800F800B800Bull),
+                                   static_cast<int64_t>(0x8007800780038003ull));
+  return _mm256_shuffle_epi8(s, pick);
+}
+// (G << 8 in the low word, junk << 8 in the high word) -> G << 8 | 0x80 << 24, by one word blend.
+SIMD_FN inline V GreenWithOpaqueAlpha(V gaShifted) {
+  return _mm256_blend_epi16(gaShifted, _mm256_set1_epi32(static_cast<int32_t>(0x80000000u)), 0xAA);
+}
+// True when v & mask is zero everywhere.
+SIMD_FN inline bool AllZeroUnder(V v, V mask) { return _mm256_testz_si256(v, mask) != 0; }
 // Lanes of `mask` (all ones or all zeros) take a, the others b.
 SIMD_FN inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 
@@ -38,7 +56,7 @@ SIMD_FN inline V Select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask
 
 namespace img {
 namespace {
-constexpr PixelKernels kAvx2{"avx2", CopyTintKernel, BlendKernel, BlendTintKernel,
+constexpr PixelKernels kAvx2{"avx2", CopyKernel, CopyTintKernel, BlendKernel, BlendTintKernel,
                              FillBlendKernel, FillSolidKernel, PixelBlendKernel};
 }  // namespace
 const PixelKernels* Avx2Kernels() {

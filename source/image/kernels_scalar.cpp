@@ -5,6 +5,14 @@
 namespace img {
 namespace {
 
+void Copy(const PixelRect& r, uint32_t) {
+  uint32_t* dRow = r.dst;
+  const uint32_t* sRow = r.src;
+  for (int32_t y = 0; y < r.h; ++y, dRow += r.dstStride, sRow += r.srcStride) {
+    std::memcpy(dRow, sRow, static_cast<size_t>(r.w) * sizeof(uint32_t));
+  }
+}
+
 void CopyTint(const PixelRect& r, uint32_t colour) {
   uint32_t* dRow = r.dst;
   const uint32_t* sRow = r.src;
@@ -63,7 +71,7 @@ void PixelBlend(const PixelRect& r, uint32_t colour) {
   }
 }
 
-constexpr PixelKernels kScalar{"scalar", CopyTint, Blend, BlendTint, FillBlend, FillSolid, PixelBlend};
+constexpr PixelKernels kScalar{"scalar", Copy, CopyTint, Blend, BlendTint, FillBlend, FillSolid, PixelBlend};
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace img {
 
@@ -24,6 +25,8 @@ struct PixelRect {
 
 struct PixelKernels {
   const char* name;
+  // Copy mode with a white colour: the source as it is. Source and destination must not overlap.
+  void (*copy)(const PixelRect& r, uint32_t unused);
   // Copy mode with a non-white colour: 0x80 << 24 | ((s * c) >> 8 per channel).
   void (*copyTint)(const PixelRect& r, uint32_t colour);
   // Blend mode with a white colour of alpha a (1..255): sa 0 keeps d; else k = (sa * a) >> 7,

@@ -17,10 +17,11 @@ std::vector<const img::PixelKernels*> SimdSets() {
   return sets;
 }
 
-enum class Kernel { kCopyTint, kBlend, kBlendTint, kFillBlend, kFillSolid, kPixelBlend };
+enum class Kernel { kCopy, kCopyTint, kBlend, kBlendTint, kFillBlend, kFillSolid, kPixelBlend };
 
 void RunKernel(const img::PixelKernels& k, Kernel which, const img::PixelRect& r, uint32_t colour) {
   switch (which) {
+    case Kernel::kCopy: k.copy(r, colour); break;
     case Kernel::kCopyTint: k.copyTint(r, colour); break;
     case Kernel::kBlend: k.blend(r, colour >> 24); break;
     case Kernel::kBlendTint: k.blendTint(r, colour); break;
@@ -49,12 +50,12 @@ TEST(PixelKernels, SimdMatchesScalarBitForBit) {
   auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
   // Alphas that matter: 0, 1, 127, 128 (the opaque ones), 129 and 255 (out of scale), random.
   const uint32_t edgeAlphas[] = {0, 1, 64, 127, 128, 129, 200, 255};
-  const Kernel kernels[] = {Kernel::kCopyTint, Kernel::kBlend, Kernel::kBlendTint,
+  const Kernel kernels[] = {Kernel::kCopy, Kernel::kCopyTint, Kernel::kBlend, Kernel::kBlendTint,
                             Kernel::kFillBlend, Kernel::kFillSolid, Kernel::kPixelBlend};
   for (const img::PixelKernels* set : sets) {
     for (Kernel which : kernels) {
       for (int round = 0; round < 300; ++round) {
-        const int32_t w = uniform(0, 37), h = uniform(1, 5);
+        const int32_t w = uniform(0, 1) ? uniform(0, 37) : uniform(0, 300), h = uniform(1, 5);
         const ptrdiff_t dstStride = w + uniform(0, 9), srcStride = w + uniform(0, 9);
         std::vector<uint32_t> src(static_cast<size_t>(srcStride) * h + 1);
         std::vector<uint32_t> dst(static_cast<size_t>(dstStride) * h + 1);
