@@ -71,7 +71,7 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   const std::string capture = dir.File("capture.raw");
   const std::string config = "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"|exec '" RENV_AUDIO_PACER
                              "' '" + capture + "' 176400\"\n  format \"raw\"\n}\n";
-  const DriverRun run = RunDriver(dir, config, "play '" + soundFile + "' '" + musicFile + "' 900");
+  const DriverRun run = RunDriver(dir, config, "play '" + soundFile + "' '" + musicFile + "' 1500");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "loaded 1 1\n");
   EXPECT_EQ(run.err, "");
@@ -82,7 +82,9 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   const size_t frames = captured.size() / 2;
   size_t start = 0;  // the leading silence PortAudio primes, then the first mixed frame
   while (start < frames && captured[2 * start] == 0.0f) ++start;
-  ASSERT_LT(start + 11025, frames) << "less than half a second of mixed audio was captured";
+  // PortAudio primes the device buffer with silence and an abort drops what is still queued, so
+  // the capture is shorter than the time played; two loops of the music are plenty.
+  ASSERT_LT(start + 2 * kMusicFrames, frames) << "too little mixed audio was captured";
 
   // The rules: music on instance 0 at gain 1 on both sides; the sound on instance 1 with the
   // constant-power gains of pan -0.5; products in single precision, sums in double, clipping.
@@ -109,9 +111,8 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
     if (all) matchedAt = static_cast<long>(soundStart);
   }
   ASSERT_GE(matchedAt, 0) << "the capture matches no mix of the music and the sound";
+  EXPECT_LE(static_cast<size_t>(matchedAt) + 2 * kSoundInputFrames, frames) << "the sound was cut off";
   for (size_t t = 0; t < start; ++t) ASSERT_EQ(captured[2 * t + 1], 0.0f) << t;
-  // The music looped at least twice within the capture.
-  EXPECT_GT(frames - start, 2u * kMusicFrames);
 }
 
 TEST(AudioDevice, WithoutADeviceTheProgramRunsSilently) {

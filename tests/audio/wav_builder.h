@@ -91,7 +91,7 @@ class TempDir {
   std::string Write(const std::string& name, const Bytes& bytes) const {
     std::string path = File(name);
     if (FILE* f = fopen(path.c_str(), "wb")) {
-      fwrite(bytes.data(), 1, bytes.size(), f);
+      if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
       fclose(f);
     }
     return path;
