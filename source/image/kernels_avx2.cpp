@@ -43,6 +43,13 @@ SIMD_FN inline V AlphaWords(V s) {
 SIMD_FN inline V GreenWithOpaqueAlpha(V gaShifted) {
   return _mm256_blend_epi16(gaShifted, _mm256_set1_epi32(static_cast<int32_t>(0x80000000u)), 0xAA);
 }
+// Per pixel: a where the sign bit of `sign` is set, else b (the float blend reads only that bit).
+SIMD_FN inline V SelectBySign(V a, V b, V sign) {
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(b), _mm256_castsi256_ps(a),
+                                               _mm256_castsi256_ps(sign)));
+}
+// True when every bit of mask is set in v.
+SIMD_FN inline bool AllSetUnder(V v, V mask) { return _mm256_testc_si256(v, mask) != 0; }
 // True when v & mask is zero everywhere.
 SIMD_FN inline bool AllZeroUnder(V v, V mask) { return _mm256_testz_si256(v, mask) != 0; }
 // Lanes of `mask` (all ones or all zeros) take a, the others b.

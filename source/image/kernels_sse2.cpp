@@ -39,12 +39,18 @@ inline V GreenWithOpaqueAlpha(V gaShifted) {
   return _mm_or_si128(_mm_and_si128(gaShifted, _mm_set1_epi32(0x0000FF00)),
                       _mm_set1_epi32(static_cast<int32_t>(0x80000000u)));
 }
+// Lanes of `mask` (all ones or all zeros) take a, the others b.
+inline V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
+// Per pixel: a where the sign bit of `sign` is set, else b.
+inline V SelectBySign(V a, V b, V sign) { return Select(_mm_srai_epi32(sign, 31), a, b); }
+// True when every bit of mask is set in v.
+inline bool AllSetUnder(V v, V mask) {
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, mask), mask)) == 0xFFFF;
+}
 // True when v & mask is zero everywhere.
 inline bool AllZeroUnder(V v, V mask) {
   return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(v, mask), _mm_setzero_si128())) == 0xFFFF;
 }
-// Lanes of `mask` (all ones or all zeros) take a, the others b.
-inline V Select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 
 }  // namespace
 
