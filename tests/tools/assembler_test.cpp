@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "asm_syntax.h"
 #include "vm/opcodes.h"
 
 namespace renv::tools {
@@ -204,7 +205,7 @@ TEST(Assembler, ErrorsNameLineAndColumn) {
     AsmResult r = Assemble(c.source);
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(FormatAsmError("prog.asm", r.errors[0]),
-              "prog.asm:" + std::to_string(c.line) + ":" + std::to_string(c.column) + ": " + c.message);
+              Cat("prog.asm:", std::to_string(c.line), ":", std::to_string(c.column), ": ", c.message));
   }
 }
 

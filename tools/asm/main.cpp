@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "asm_syntax.h"
 #include "assembler.h"
 #include "image_format.h"
 
@@ -68,11 +69,11 @@ int main(int argc, char** argv) {
   if (stub.empty()) stub = DefaultStub();
   std::vector<uint8_t> stubBytes;
   if (!ReadFile(stub, stubBytes, error)) {
-    return Fail(error + " (build the renv stub, give --stub PATH, or use --image-only)");
+    return Fail(Cat(error, " (build the renv stub, give --stub PATH, or use --image-only)"));
   }
   // The runtime takes the first marker in its file: a stub that already carries one would run
   // that program instead of this one.
-  if (FindImageStart(stubBytes)) return Fail("stub '" + stub + "' already contains a program image");
+  if (FindImageStart(stubBytes)) return Fail(Cat("stub '", stub, "' already contains a program image"));
   const auto* marker = reinterpret_cast<const uint8_t*>(kMarker);
   std::span<const uint8_t> parts[] = {stubBytes, {marker, kMarkerSize}, image};
   return WriteFile(output, parts, 0755, error) ? 0 : Fail(error);

@@ -39,6 +39,15 @@ std::optional<uint64_t> ParseRaw(std::string_view text);
 // The form ParseRaw reads back: signed decimal when the high half is 0, else 0x + 16 hex digits.
 std::string FormatRaw(uint64_t value);
 
+// Joins text pieces into one string. (Besides being short, it keeps GCC 12 at -O3 from a false
+// -Wrestrict report on `"literal" + std::string`.)
+template <typename... Parts>
+std::string Cat(const Parts&... parts) {
+  std::string out;
+  (out.append(std::string_view(parts)), ...);
+  return out;
+}
+
 // A double-quoted literal for any bytes: printable ASCII as is, \n \t \r \" \\ and \xNN for the rest.
 std::string QuoteString(std::string_view bytes);
 

@@ -29,7 +29,7 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string Quoted(std::string_view s) { return Cat("'", s, "'"); }
 
 class Assembler {
  public:
@@ -203,7 +203,7 @@ class Assembler {
             }
             out += static_cast<char>(value);
           } else {
-            Error(static_cast<int>(escape) + 1, "unknown escape '\\" + std::string(1, e) + "'");
+            Error(static_cast<int>(escape) + 1, Cat("unknown escape '\\", std::string(1, e), "'"));
             return false;
           }
       }
@@ -219,8 +219,8 @@ class Assembler {
   void DefineLabel(std::string_view name, int column) {
     auto [it, inserted] = labels_.try_emplace(std::string(name), Label{InstructionIndex(), line_});
     if (!inserted) {
-      Error(column, "duplicate label " + Quoted(name) + " (first defined on line " +
-                        std::to_string(it->second.line) + ")");
+      Error(column, Cat("duplicate label ", Quoted(name), " (first defined on line ",
+                        std::to_string(it->second.line), ")"));
     }
   }
 
@@ -234,9 +234,9 @@ class Assembler {
 
   bool CheckCount(std::string_view head, int column, const std::vector<Token>& ops, size_t min, size_t max) {
     if (ops.size() >= min && ops.size() <= max) return true;
-    std::string want = min == max ? std::to_string(min) : std::to_string(min) + " to " + std::to_string(max);
-    Error(column, Quoted(head) + " takes " + want + (max == 1 ? " operand" : " operands") + ", got " +
-                      std::to_string(ops.size()));
+    std::string want = min == max ? std::to_string(min) : Cat(std::to_string(min), " to ", std::to_string(max));
+    Error(column, Cat(Quoted(head), " takes ", want, max == 1 ? " operand" : " operands", ", got ",
+                      std::to_string(ops.size())));
     return false;
   }
 
@@ -244,7 +244,7 @@ class Assembler {
     if (t.kind == Token::Raw || t.kind == Token::Word) {
       if (auto v = ParseRaw(t.text)) return v;
     }
-    Error(t.column, "bad raw value " + Quoted(t.text));
+    Error(t.column, Cat("bad raw value ", Quoted(t.text)));
     return std::nullopt;
   }
 
@@ -252,7 +252,7 @@ class Assembler {
     if (t.kind == Token::Word) {
       if (auto v = ParseInt32(t.text)) return v;
     }
-    Error(t.column, "bad integer " + Quoted(t.text));
+    Error(t.column, Cat("bad integer ", Quoted(t.text)));
     return std::nullopt;
   }
 
@@ -321,14 +321,14 @@ class Assembler {
       if (!ok) ins = {};
       image_.instructions.push_back(ins);  // pushed even on error, so that later labels stay right
     } else {
-      Error(column, "unknown directive " + Quoted(head));
+      Error(column, Cat("unknown directive ", Quoted(head)));
     }
   }
 
   void Instruction(std::string_view head, int column, const std::vector<Token>& ops) {
     std::optional<uint16_t> op = FindMnemonic(head);
     image_.instructions.push_back({});
-    if (!op) return Error(column, "unknown mnemonic " + Quoted(head));
+    if (!op) return Error(column, Cat("unknown mnemonic ", Quoted(head)));
     const OpcodeInfo& info = kOpcodes[*op];
     size_t want = (info.a != OperandKind::None) + (info.b != OperandKind::None);
     if (!CheckCount(head, column, ops, want, want)) return;
@@ -346,7 +346,7 @@ class Assembler {
     if (t.kind == Token::At) return Error(t.column, "unexpected '@'");
     auto lowBits = [&](int32_t v) { out = static_cast<uint32_t>(v); };
     if (kind == OperandKind::Str) {
-      if (t.kind != Token::String) return Error(t.column, "expected a string in quotes, got " + Quoted(t.text));
+      if (t.kind != Token::String) return Error(t.column, Cat("expected a string in quotes, got ", Quoted(t.text)));
       return lowBits(Intern(t.text));
     }
     if (t.kind == Token::String) return Error(t.column, "unexpected string");
@@ -354,13 +354,13 @@ class Assembler {
     switch (kind) {
       case OperandKind::Reg:
         if (w.size() == 2 && (w[0] == 'r' || w[0] == 'R') && w[1] >= '0' && w[1] <= '9') return lowBits(w[1] - '0');
-        return Error(t.column, "bad register " + Quoted(w) + " (r0-r9, or #N for a raw value)");
+        return Error(t.column, Cat("bad register ", Quoted(w), " (r0-r9, or #N for a raw value)"));
       case OperandKind::Num:
         if (auto v = ParseNumber(w)) {
           out = std::bit_cast<uint64_t>(*v);
           return;
         }
-        return Error(t.column, "bad number " + Quoted(w));
+        return Error(t.column, Cat("bad number ", Quoted(w)));
       case OperandKind::Int:
       case OperandKind::Count:
         if (auto v = Int(t)) lowBits(*v);
@@ -368,10 +368,10 @@ class Assembler {
       case OperandKind::Cmd:
         if (auto v = FindCommand(w)) return lowBits(*v);
         if (auto v = ParseInt32(w)) return lowBits(*v);
-        return Error(t.column, "unknown command " + Quoted(w));
+        return Error(t.column, Cat("unknown command ", Quoted(w)));
       case OperandKind::Lbl:
         if (auto v = ParseInt32(w)) return lowBits(*v);
-        if (!IsIdentStart(w[0])) return Error(t.column, "bad label " + Quoted(w));
+        if (!IsIdentStart(w[0])) return Error(t.column, Cat("bad label ", Quoted(w)));
         fixups_.push_back({image_.instructions.size() - 1, operandB, w, line_, t.column});
         return;
       default:
@@ -383,7 +383,7 @@ class Assembler {
     for (const Fixup& f : fixups_) {
       auto it = labels_.find(f.label);
       if (it == labels_.end()) {
-        errors_.push_back({f.line, f.column, "undefined label " + Quoted(f.label)});
+        errors_.push_back({f.line, f.column, Cat("undefined label ", Quoted(f.label))});
         continue;
       }
       ImageInstruction& ins = image_.instructions[f.instruction];
@@ -404,8 +404,7 @@ class Assembler {
 AsmResult Assemble(std::string_view source) { return Assembler().Run(source); }
 
 std::string FormatAsmError(std::string_view fileName, const AsmError& error) {
-  return std::string(fileName) + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
-         error.message;
+  return Cat(fileName, ":", std::to_string(error.line), ":", std::to_string(error.column), ": ", error.message);
 }
 
 }  // namespace renv::tools

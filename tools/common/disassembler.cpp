@@ -65,15 +65,14 @@ class Printer {
 
   std::string Run() {
     const size_t count = image_.instructions.size();
-    out_ += "; " + std::to_string(count) + " instructions, " + std::to_string(image_.strings.size()) +
-            " strings\n";
+    out_ += Cat("; ", std::to_string(count), " instructions, ", std::to_string(image_.strings.size()), " strings\n");
     if (image_.debug == 1) out_ += ".debug\n";
-    else if (image_.debug != 0) out_ += ".debug " + std::to_string(image_.debug) + "\n";
+    else if (image_.debug != 0) out_ += Cat(".debug ", std::to_string(image_.debug), "\n");
 
     if (!StringTableIsInterned(image_)) {
       for (size_t i = 0; i < image_.strings.size(); ++i) {
         firstIndex_.try_emplace(image_.strings[i], static_cast<int32_t>(i));
-        out_ += ".string " + QuoteString(image_.strings[i]) + "\n";
+        out_ += Cat(".string ", QuoteString(image_.strings[i]), "\n");
       }
     } else {
       for (size_t i = 0; i < image_.strings.size(); ++i) firstIndex_.emplace(image_.strings[i], static_cast<int32_t>(i));
@@ -81,22 +80,22 @@ class Printer {
     bool filesInline = IsInlineable(image_.files, count);
     bool linesInline = IsInlineable(image_.lines, count);
     if (!filesInline) {
-      for (const FileEntry& f : image_.files) out_ += ".file " + QuoteString(f.name) + " @" + std::to_string(f.instruction) + "\n";
+      for (const FileEntry& f : image_.files) out_ += Cat(".file ", QuoteString(f.name), " @", std::to_string(f.instruction), "\n");
     }
     if (!linesInline) {
-      for (const LineEntry& l : image_.lines) out_ += ".line " + std::to_string(l.line) + " @" + std::to_string(l.instruction) + "\n";
+      for (const LineEntry& l : image_.lines) out_ += Cat(".line ", std::to_string(l.line), " @", std::to_string(l.instruction), "\n");
     }
     CollectLabels();
 
     size_t nextFile = 0, nextLine = 0;
     for (size_t i = 0; i <= count; ++i) {
       while (filesInline && nextFile < image_.files.size() && static_cast<size_t>(image_.files[nextFile].instruction) == i) {
-        out_ += ".file " + QuoteString(image_.files[nextFile++].name) + "\n";
+        out_ += Cat(".file ", QuoteString(image_.files[nextFile++].name), "\n");
       }
       while (linesInline && nextLine < image_.lines.size() && static_cast<size_t>(image_.lines[nextLine].instruction) == i) {
-        out_ += ".line " + std::to_string(image_.lines[nextLine++].line) + "\n";
+        out_ += Cat(".line ", std::to_string(image_.lines[nextLine++].line), "\n");
       }
-      if (labels_.count(static_cast<int32_t>(i))) out_ += "L" + std::to_string(i) + ":\n";
+      if (labels_.count(static_cast<int32_t>(i))) out_ += Cat("L", std::to_string(i), ":\n");
       if (i < count) Instruction(image_.instructions[i]);
     }
     return std::move(out_);
@@ -117,15 +116,15 @@ class Printer {
   void Instruction(const ImageInstruction& ins) {
     out_ += "    ";
     if (!HasMnemonicForm(ins)) {
-      out_ += ".op " + std::to_string(ins.opcode) + ", " + FormatRaw(ins.a) + ", " + FormatRaw(ins.b);
-      if (ins.padding != 0) out_ += ", " + FormatRaw(ins.padding);
+      out_ += Cat(".op ", std::to_string(ins.opcode), ", ", FormatRaw(ins.a), ", ", FormatRaw(ins.b));
+      if (ins.padding != 0) out_ += Cat(", ", FormatRaw(ins.padding));
       out_ += "\n";
       return;
     }
     const OpcodeInfo& info = kOpcodes[ins.opcode];
     out_ += Mnemonic(info);
-    if (info.a != OperandKind::None) out_ += " " + Operand(info.a, ins.a);
-    if (info.b != OperandKind::None) out_ += ", " + Operand(info.b, ins.b);
+    if (info.a != OperandKind::None) out_ += Cat(" ", Operand(info.a, ins.a));
+    if (info.b != OperandKind::None) out_ += Cat(", ", Operand(info.b, ins.b));
     out_ += "\n";
   }
 
@@ -133,20 +132,20 @@ class Printer {
     if (kind == OperandKind::Num) {
       double d = std::bit_cast<double>(v);
       // A NaN's payload has no literal; "nan" would be the default one.
-      return std::isnan(d) ? "#" + FormatRaw(v) : FormatNumber(d);
+      return std::isnan(d) ? Cat("#", FormatRaw(v)) : FormatNumber(d);
     }
-    if (!HighBitsClear(v)) return "#" + FormatRaw(v);
+    if (!HighBitsClear(v)) return Cat("#", FormatRaw(v));
     int32_t x = Low(v);
     switch (kind) {
       case OperandKind::Reg:
-        return x >= 0 && x <= 9 ? "r" + std::to_string(x) : "#" + std::to_string(x);
+        return Cat(x >= 0 && x <= 9 ? "r" : "#", std::to_string(x));
       case OperandKind::Str:
         if (InRange(v, image_.strings.size()) && firstIndex_.at(image_.strings[x]) == x) {
           return QuoteString(image_.strings[x]);
         }
-        return "#" + std::to_string(x);
+        return Cat("#", std::to_string(x));
       case OperandKind::Lbl:
-        return IsLabelTarget(v) ? "L" + std::to_string(x) : "#" + std::to_string(x);
+        return Cat(IsLabelTarget(v) ? "L" : "#", std::to_string(x));
       case OperandKind::Cmd: {
         std::string_view name = CommandMnemonic(x);
         return name.empty() ? std::to_string(x) : std::string(name);

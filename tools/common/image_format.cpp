@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "asm_syntax.h"
+
 namespace renv::tools {
 namespace {
 
@@ -100,7 +102,7 @@ DecodeResult DecodeImage(std::span<const uint8_t> bytes) {
   ProgramImage image;
   Reader in(bytes);
   auto fail = [&](const char* what) {
-    result.error = std::string("truncated image: ") + what + " at byte " + std::to_string(in.Pos());
+    result.error = Cat("truncated image: ", what, " at byte ", std::to_string(in.Pos()));
     return result;
   };
   int32_t count;
@@ -123,7 +125,7 @@ DecodeResult DecodeImage(std::span<const uint8_t> bytes) {
     in.I32(e.instruction);
     in.I32(n);
     if (n < 0) {
-      result.error = "negative file name length at byte " + std::to_string(in.Pos() - 4);
+      result.error = Cat("negative file name length at byte ", std::to_string(in.Pos() - 4));
       return result;
     }
     if (!in.Bytes(static_cast<size_t>(n), e.name)) return fail("file name");
@@ -136,7 +138,7 @@ DecodeResult DecodeImage(std::span<const uint8_t> bytes) {
     int32_t n = 0;
     if (!in.I32(n)) return fail("string length");
     if (n < 0) {
-      result.error = "negative string length at byte " + std::to_string(in.Pos() - 4);
+      result.error = Cat("negative string length at byte ", std::to_string(in.Pos() - 4));
       return result;
     }
     if (!in.Bytes(static_cast<size_t>(n), s)) return fail("string");
@@ -172,12 +174,12 @@ bool LooksLikeExecutable(std::span<const uint8_t> bytes) {
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot open '" + path + "': " + std::strerror(errno);
+    error = Cat("cannot open '", path, "': ", std::strerror(errno));
     return false;
   }
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   if (in.bad()) {
-    error = "cannot read '" + path + "'";
+    error = Cat("cannot read '", path, "'");
     return false;
   }
   return true;
@@ -189,7 +191,7 @@ bool WriteFile(const std::string& path, std::span<const std::span<const uint8_t>
   ::unlink(path.c_str());
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
   if (fd < 0) {
-    error = "cannot create '" + path + "': " + std::strerror(errno);
+    error = Cat("cannot create '", path, "': ", std::strerror(errno));
     return false;
   }
   bool ok = true;
@@ -205,7 +207,7 @@ bool WriteFile(const std::string& path, std::span<const std::span<const uint8_t>
   // The umask may have cut bits the caller asked for (an executable must be executable).
   if (ok && ::fchmod(fd, mode) != 0) ok = false;
   if (::close(fd) != 0) ok = false;
-  if (!ok) error = "cannot write '" + path + "': " + std::strerror(errno);
+  if (!ok) error = Cat("cannot write '", path, "': ", std::strerror(errno));
   return ok;
 }
 

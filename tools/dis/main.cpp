@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "asm_syntax.h"
 #include "disassembler.h"
 #include "image_format.h"
 
@@ -47,11 +48,11 @@ int main(int argc, char** argv) {
   std::span<const uint8_t> data(bytes);
   if (forced == 2 || (forced == 0 && LooksLikeExecutable(data))) {
     std::optional<size_t> start = FindImageStart(data);
-    if (!start) return Fail("'" + input + "' contains no program image");
+    if (!start) return Fail(Cat("'", input, "' contains no program image"));
     data = data.subspan(*start);
   }
   DecodeResult decoded = DecodeImage(data);
-  if (!decoded.image) return Fail(input + ": " + decoded.error);
+  if (!decoded.image) return Fail(Cat(input, ": ", decoded.error));
   if (decoded.consumed < data.size()) {
     std::fprintf(stderr, "renv-dis: note: %zu bytes behind the image ignored\n", data.size() - decoded.consumed);
   }
