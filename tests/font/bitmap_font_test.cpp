@@ -265,7 +265,11 @@ TEST_F(BitmapFontFiles, LoadFailsCleanlyOnBrokenPairs) {
       writePair("not_png", txt, nullptr),
   };
   WriteText(Base("not_png") + ".png", "this is not an image");
+  // A directory where the metrics file should be: it opens but reads nothing.
+  std::filesystem::create_directories(Base("dir_txt") + ".txt");
+  IMG_Save(font->image, (Base("dir_txt") + ".png").c_str());
   for (const std::string& base : bases) EXPECT_EQ(BF_Load(base.c_str()), nullptr) << base;
+  EXPECT_EQ(BF_Load(Base("dir_txt").c_str()), nullptr);
   EXPECT_EQ(BF_Load(nullptr), nullptr);
   FontPtr ok(BF_Load(good.c_str()));
   EXPECT_NE(ok, nullptr);
