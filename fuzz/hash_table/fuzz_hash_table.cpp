@@ -1,0 +1,147 @@
+// Arbitrary bytes drive a table through every operation; a std::map of the expected contents and
+// the structural invariants are checked after each one. Any mismatch aborts, so the fuzzer reports
+// wrong results as well as memory errors.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hash_table/hash_table.h"
+
+namespace {
+
+using Key = std::pair<std::string, int32_t>;  // ("\x01" + text, part) for strings, ("", key) for ints
+
+struct Reader {
+  const uint8_t* data;
+  size_t size;
+  uint8_t Byte() {
+    if (!size) return 0;
+    --size;
+    return *data++;
+  }
+  int32_t Int() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
+    return static_cast<int32_t>(v);
+  }
+};
+
+void Check(bool ok) {
+  if (!ok) std::abort();
+}
+
+void CheckTable(const HashTable* ht, const std::map<Key, intptr_t>& model) {
+  Check(ht->size >= 1 && ht->minSize <= ht->size);
+  int32_t counted = 0;
+  for (uint32_t i = 0; i < ht->size; ++i)
+    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) {
+      Check(HT_Hash(e->strKey, e->intKey) % ht->size == i);
+      ++counted;
+    }
+  Check(counted == ht->entries);
+  Check(static_cast<size_t>(ht->entries) == model.size());
+  for (const auto& [key, value] : model) {
+    const char* str = key.first.empty() ? nullptr : key.first.c_str() + 1;
+    Check(HT_Get(ht, str, key.second) == reinterpret_cast<void*>(value));
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Reader in{data, size};
+  HashTable* ht = HT_Create(in.Byte() % 8);
+  std::map<Key, intptr_t> model;
+  intptr_t next = 1;
+  while (in.size) {
+    uint8_t op = in.Byte();
+    bool text = op & 0x80;
+    int32_t key = in.Byte() % 24 - 4;
+    std::string name = "\x01k" + std::to_string(in.Byte() % 16);
+    if (op & 0x40) name += '\xe9';  // a high byte, hashed as a negative value
+    const char* str = text ? name.c_str() + 1 : nullptr;
+    Key k{text ? name : std::string(), text ? key % 2 : key};
+    int32_t part = k.second;
+    switch (op % 9) {
+      case 0: {
+        int added = HT_Add(ht, str, part, reinterpret_cast<void*>(next));
+        Check(added == (model.count(k) ? 0 : 1));
+        if (added) model[k] = next;
+        break;
+      }
+      case 1:
+        if (!model.count(k)) {
+          HT_UnsafeAddPH(ht, HT_Hash(str, part), str, part, reinterpret_cast<void*>(next));
+          model[k] = next;
+        }
+        break;
+      case 2:
+        Check(HT_Delete(ht, str, part, nullptr) == static_cast<int>(model.erase(k)));
+        break;
+      case 3: {
+        HashEntry* e = HT_GetOrCreateEntryPH(ht, HT_Hash(str, part), str, part);
+        if (!model.count(k)) {
+          Check(e->data == nullptr);
+          e->data = reinterpret_cast<void*>(next);
+          model[k] = next;
+        }
+        break;
+      }
+      case 4:
+        HT_Resize(ht, in.Byte() % 40);
+        break;
+      case 5: {
+        int32_t first = static_cast<int8_t>(in.Byte());
+        int32_t last = static_cast<int8_t>(in.Byte());
+        HT_ReIndex(ht, first, last);
+        // Renumber the model the same way: integer keys in range, ascending, from first.
+        if (first <= last) {
+          std::vector<std::pair<int32_t, intptr_t>> moved;
+          for (auto it = model.begin(); it != model.end();) {
+            if (it->first.first.empty() && it->first.second >= first && it->first.second <= last) {
+              moved.emplace_back(it->first.second, it->second);
+              it = model.erase(it);
+            } else {
+              ++it;
+            }
+          }
+          int32_t target = first;
+          for (const auto& [oldKey, value] : moved) model[Key{std::string(), target++}] = value;
+        }
+        break;
+      }
+      case 6: {
+        HashEntry* e = HT_GetEntry(ht, str, part);
+        if (e) {
+          Check(HT_RemoveEntry(ht, e) == 1);
+          HT_AddEntry(ht, e);
+        }
+        break;
+      }
+      case 7: {
+        HashEntry** list = HT_GetEntriesArray(ht);
+        size_t n = 0;
+        while (list[n]) ++n;
+        Check(n == model.size());
+        std::free(list);
+        int32_t largest = 0;
+        Check(HT_CollisionCount(ht, &largest) >= largest);
+        break;
+      }
+      default:
+        if (in.Byte() == 0) {
+          HT_Clear(ht, nullptr);
+          model.clear();
+        }
+        break;
+    }
+    ++next;
+    CheckTable(ht, model);
+  }
+  HT_Free(ht, nullptr);
+  return 0;
+}
