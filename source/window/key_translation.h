@@ -31,7 +31,7 @@ enum KeyMod : uint32_t {
   kModShift = 1u << 0,
   kModCtrl = 1u << 1,
   kModLeftAlt = 1u << 2,
-  kModRightAlt = 1u << 3,  // right Alt acting as Alt (layouts without AltGr)
+  kModRightAlt = 1u << 3,  // right Alt acting as Alt, where the platform can tell
   kModAltGr = 1u << 4,     // right Alt acting as AltGr (level 3 shift)
   kModNumLock = 1u << 5,
 };

@@ -45,13 +45,19 @@ bool TryVideoDrivers(const char* drivers) {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// Modifiers of the last key event: text events carry none, and the state SDL reports while they
+// are read already includes the key-ups that followed them.
+uint32_t sKeyMods = 0;
+
 uint32_t ModsOf(Uint16 sdl) {
   uint32_t m = 0;
   if (sdl & KMOD_SHIFT) m |= kModShift;
   if (sdl & KMOD_CTRL) m |= kModCtrl;
   if (sdl & KMOD_LALT) m |= kModLeftAlt;
-  if (sdl & KMOD_RALT) m |= kModRightAlt;
-  if (sdl & KMOD_MODE) m |= kModAltGr;
+  // SDL reports the level-3 shift of AltGr layouts as right Alt (X11 gives it the right Alt
+  // scancode and keycode), so right Alt cannot be told apart from AltGr here and is taken as AltGr:
+  // typing with it must work on the layouts that need it.
+  if (sdl & (KMOD_RALT | KMOD_MODE)) m |= kModAltGr;
   if (sdl & KMOD_NUM) m |= kModNumLock;
   return m;
 }
@@ -121,7 +127,7 @@ bool Translate(const SDL_Event& e, PlatformEvent* out) {
       out->kind = e.type == SDL_KEYDOWN ? EventKind::kKeyDown : EventKind::kKeyUp;
       out->scancode = e.key.keysym.scancode;
       out->keycode = e.key.keysym.sym;
-      out->mods = ModsOf(e.key.keysym.mod);
+      out->mods = sKeyMods = ModsOf(e.key.keysym.mod);
       return true;
     case SDL_TEXTINPUT:
       if (e.text.windowID != sWindowId) return false;
@@ -129,7 +135,7 @@ bool Translate(const SDL_Event& e, PlatformEvent* out) {
       static_assert(sizeof out->text == sizeof e.text.text);
       std::memcpy(out->text, e.text.text, sizeof out->text);
       out->text[sizeof out->text - 1] = 0;
-      out->mods = ModsOf(static_cast<Uint16>(SDL_GetModState()));
+      out->mods = sKeyMods;
       return true;
     case SDL_MOUSEMOTION:
       if (e.motion.windowID != sWindowId) return false;

@@ -288,6 +288,18 @@ TEST_F(Resources, SaveImageOfTheBackBuffer) {
   EXPECT_EQ(WIN_SaveImage(999, path), 0);
 }
 
+TEST_F(Resources, HeadlessDesktopServices) {
+  // No display: nobody can answer a dialog, and the clipboard is the process's own.
+  EXPECT_EQ(WIN_OpenFileDialog("png"), nullptr);
+  EXPECT_EQ(WIN_SaveFileDialog(nullptr), nullptr);
+  EXPECT_EQ(WIN_MessageBox("caption", "text"), 0);
+  WIN_SetClipboardText("caf\xE9");
+  char* text = WIN_GetClipboardText();
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "caf\xE9");
+  std::free(text);
+}
+
 TEST_F(Resources, HeadlessScreenIsTheOffscreenDisplay) {
   EXPECT_EQ(WIN_ScreenWidth(), 1024);
   EXPECT_EQ(WIN_ScreenHeight(), 768);

@@ -1,0 +1,127 @@
+// Clipboard round trips with another X client (xclip) and the file dialogs (zenity) driven to an
+// answer by injected keys, on the tests' private Xvfb.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "window/windowing.h"
+#include "xvfb_session.h"
+
+namespace {
+
+struct Freed {
+  char* text;
+  ~Freed() { std::free(text); }
+};
+
+// Runs a shell command on a helper thread while this thread keeps pumping the window (renv's
+// window is the clipboard owner and must answer the other client's requests). Its output.
+std::string RunWhilePumping(const std::string& command) {
+  std::string output;
+  std::atomic<bool> done{false};
+  std::thread helper([&] {
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buffer[256];
+      size_t n;
+      while ((n = fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+      pclose(p);
+    }
+    done = true;
+  });
+  while (!done) {
+    WIN_Update();
+    usleep(2000);
+  }
+  helper.join();
+  return output;
+}
+
+class Desktop : public testing::Test {
+ protected:
+  void SetUp() override { WIN_Init(); }
+  void TearDown() override {
+    if (!WIN_HasWindow()) WIN_Set("t", 64, 48, 0, 1, 64, 48);
+    WIN_Close();
+  }
+};
+
+TEST_F(Desktop, ClipboardWithoutTextIsNull) {
+  Freed got{WIN_GetClipboardText()};
+  EXPECT_EQ(got.text, nullptr);
+}
+
+TEST_F(Desktop, ClipboardToAnotherProgramInUtf8) {
+  WIN_Set("clip", 64, 48, 0, 1, 64, 48);
+  WIN_SetClipboardText("h\xE9llo \x80");
+  EXPECT_EQ(RunWhilePumping("timeout 10 xclip -o -selection clipboard"),
+            "h\xC3\xA9llo \xE2\x82\xAC");
+  // An empty text leaves the clipboard as it was.
+  WIN_SetClipboardText("");
+  EXPECT_EQ(RunWhilePumping("timeout 10 xclip -o -selection clipboard"),
+            "h\xC3\xA9llo \xE2\x82\xAC");
+}
+
+TEST_F(Desktop, ClipboardFromAnotherProgramInWindows1252) {
+  // xclip stays behind as the owner until the X server ends.
+  ASSERT_EQ(xvfb::Run("printf 'w\\303\\266rld \\342\\202\\254 \\344\\270\\255!' | "
+                      "xclip -selection clipboard -i"),
+            0);
+  // xclip takes the selection in a child process after the command returns.
+  std::string got;
+  for (int i = 0; i < 100 && got.empty(); ++i, usleep(20000)) {
+    Freed text{WIN_GetClipboardText()};
+    if (text.text) got = text.text;
+  }
+  EXPECT_EQ(got, "w\xF6rld \x80 !");  // the CJK character has no byte and is dropped
+}
+
+// Waits for the zenity window, focuses it and types keys into it (on a helper thread, while the
+// dialog call pumps renv's window). If the keys cannot be delivered, the dialog process is ended
+// by its id, so that a test never hangs.
+std::thread Answer(const std::string& keys) {
+  return std::thread([keys] {
+    xvfb::Run("id=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | head -1); "
+              "[ -n \"$id\" ] && sleep 1 && xdotool windowfocus --sync $id && " + keys +
+              " || kill $(xdotool getwindowpid $id)");
+  });
+}
+
+TEST_F(Desktop, OpenDialogReturnsTheChosenExistingFile) {
+  char path[] = "/tmp/renv_dialog_XXXXXX.png";
+  int fd = mkstemps(path, 4);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  std::thread answer = Answer("xdotool key ctrl+l && sleep 0.5 && xdotool type --delay 10 '" +
+                              std::string(path) + "' && sleep 0.5 && xdotool key Return");
+  Freed got{WIN_OpenFileDialog("png")};
+  answer.join();
+  std::remove(path);
+  ASSERT_NE(got.text, nullptr);
+  EXPECT_STREQ(got.text, path);
+}
+
+TEST_F(Desktop, SaveDialogAcceptsANewNameAsTyped) {
+  std::string path = "/tmp/renv_dialog_new_" + std::to_string(getpid()) + ".dat";
+  std::thread answer = Answer("xdotool key ctrl+a && xdotool type --delay 10 '" + path +
+                              "' && sleep 0.5 && xdotool key Return");
+  Freed got{WIN_SaveFileDialog(nullptr)};
+  answer.join();
+  ASSERT_NE(got.text, nullptr);
+  EXPECT_EQ(std::string(got.text), path);
+  EXPECT_NE(access(path.c_str(), F_OK), 0);  // nothing is created
+}
+
+TEST_F(Desktop, CancelledDialogIsNull) {
+  std::thread answer = Answer("xdotool key Escape");
+  Freed got{WIN_OpenFileDialog("txt")};
+  answer.join();
+  EXPECT_EQ(got.text, nullptr);
+}
+
+}  // namespace
