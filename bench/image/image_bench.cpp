@@ -73,7 +73,7 @@ std::vector<uint32_t> ToArgb8(const std::vector<uint32_t>& px, bool premultiply)
 
 Image* OurSprite(SpriteKind kind) {
   const std::vector<uint32_t> px = SpritePixels(kind);
-  Image* sprite = IMG_Create(kSprite, kSprite, 0);
+  Image* sprite = IMG_Create(kSprite, kSprite, 0x80000000);  // hasAlpha only if the pixels have it
   std::memcpy(sprite->buffer, px.data(), px.size() * 4);
   IMG_UpdateAlphaInfo(sprite);
   return sprite;
@@ -101,10 +101,13 @@ void Ours_Sprites(benchmark::State& state, SpriteKind kind, uint32_t colour) {
 void Memcpy_Sprites(benchmark::State& state) {
   std::vector<uint32_t> screen(kScreenW * kScreenH, 0x80203040);
   const std::vector<uint32_t> sprite = SpritePixels(SpriteKind::kOpaque);
+  // A row length known only at run time, as a blitter has it: one library memcpy per row.
+  size_t rowBytes = kSprite * 4;
+  benchmark::DoNotOptimize(rowBytes);
   for (auto _ : state) {
     for (const Place& p : Places()) {
       for (int y = 0; y < kSprite; ++y) {
-        std::memcpy(&screen[(p.y + y) * kScreenW + p.x], &sprite[y * kSprite], kSprite * 4);
+        std::memcpy(&screen[(p.y + y) * kScreenW + p.x], &sprite[y * kSprite], rowBytes);
       }
     }
     benchmark::DoNotOptimize(screen.data());
@@ -273,7 +276,7 @@ void Ours_VRasters(benchmark::State& state, uint32_t colour) {
 }
 
 // The same walls through SDL: each column a 1-pixel-wide scaled blit of a texture column.
-void Sdl_VRasters(benchmark::State& state) {
+void Sdl_VRasters(benchmark::State& state, uint32_t colour) {
   std::vector<uint32_t> viewPixels(kViewW * kViewH), texturePixels(kTexture * kTexture);
   for (int i = 0; i < kTexture * kTexture; ++i) texturePixels[i] = 0xFF000000u | (i * 2654435761u >> 8);
   SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(viewPixels.data(), kViewW, kViewH, 32, kViewW * 4,
@@ -281,6 +284,11 @@ void Sdl_VRasters(benchmark::State& state) {
   SDL_Surface* texture = SDL_CreateRGBSurfaceWithFormatFrom(texturePixels.data(), kTexture, kTexture, 32,
                                                             kTexture * 4, SDL_PIXELFORMAT_ARGB8888);
   SDL_SetSurfaceBlendMode(texture, SDL_BLENDMODE_NONE);
+  if (colour >> 24) {
+    // SDL's nearest shade: colour modulation on the scaled blit.
+    const uint32_t keep = 255 - (colour >> 24) * 2;
+    SDL_SetSurfaceColorMod(texture, keep, keep, keep);
+  }
   int64_t pixels = 0;
   for (int x = 0; x < kViewW; ++x) pixels += kViewH - 2 * WallTop(x) + 1 > 0 ? kViewH - 2 * WallTop(x) + 1 : 0;
   for (auto _ : state) {
@@ -326,7 +334,8 @@ BENCHMARK(Pixman_TranslucentFill)->Name("Pixman_Fill/fill_translucent");
 BENCHMARK(Sdl_TranslucentFill)->Name("Sdl_Fill/fill_translucent");
 // 320 vertical rasters of a 320x200 view.
 BENCHMARK_CAPTURE(Ours_VRasters, vrasters, 0);
-BENCHMARK(Sdl_VRasters)->Name("Sdl_VRasters/vrasters");
+BENCHMARK_CAPTURE(Sdl_VRasters, vrasters, 0);
 BENCHMARK_CAPTURE(Ours_VRasters, vrasters_shaded, 0x30000000);
+BENCHMARK_CAPTURE(Sdl_VRasters, vrasters_shaded, 0x30000000);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // clamps, the four modes bit for bit, and spans of any 32-bit length.
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -150,4 +151,40 @@ TEST(Raster, HorizontalIsVerticalWithTheAxesExchanged) {
     if (a != 0) ++drawn;
   }
   EXPECT_EQ(drawn, 60);
+}
+
+TEST(Raster, ModesMatchThePlainRulesForEveryAlpha) {
+  // One texel, one pixel: every combination of texel alpha, shade alpha (out-of-scale ones
+  // included, whose channels are kept to 8 bits) and random channels.
+  std::mt19937 rng(5);
+  auto mix = [](uint32_t d, uint32_t c, int32_t a) {
+    uint32_t out = 0x80000000u;
+    for (int shift : {0, 8, 16}) {
+      const int32_t dc = d >> shift & 0xFF, cc = c >> shift & 0xFF;
+      out |= (static_cast<uint32_t>((dc * (128 - a) + cc * a) >> 7) & 0xFF) << shift;
+    }
+    return out;
+  };
+  const uint32_t alphas[] = {0, 1, 63, 64, 127, 128, 129, 200, 255};
+  for (uint32_t textureAlpha : alphas) {
+    for (uint32_t shade : alphas) {
+      for (uint8_t hasAlpha : {0, 1}) {
+        const uint32_t texel = textureAlpha << 24 | (rng() & 0xFFFFFF);
+        const uint32_t colour = shade << 24 | (rng() & 0xFFFFFF);
+        const uint32_t dest = rng();
+        uint32_t expected = texel;
+        const uint32_t t = shade == 0 ? texel : mix(texel, colour, static_cast<int32_t>(shade));
+        if (!hasAlpha) {
+          expected = t;
+        } else {
+          expected = textureAlpha == 0 ? dest : mix(dest, t, static_cast<int32_t>(textureAlpha));
+        }
+        ImagePtr tex = MakeImage(1, 1, texel);
+        tex->hasAlpha = hasAlpha;
+        ImagePtr dst = MakeImage(1, 1, dest);
+        IMG_DrawHRaster(dst.get(), tex.get(), 0, 0, 0, 0, 0, 0, 0, colour);
+        EXPECT_EQ(dst->buffer[0], expected) << std::hex << texel << " " << colour << " " << dest;
+      }
+    }
+  }
 }
