@@ -59,8 +59,9 @@ BitmapFont* BF_CreateDefault();
 // face's own styles where installed and are synthesised otherwise; underline draws the face's
 // underline under every character's advance; smooth applies BF_ApplySmoothing. Codes 128..255
 // follow Windows-1252. The sheet has cells of (widest character + 8) x (font height + 8) and
-// holds alphas 0 and 128 only before smoothing. Null when no face can be opened or rendered, or
-// the sheet would exceed kBfMaxSheetPixels.
+// holds alphas 0 and 128 only before smoothing; a glyph's ink is cut at its own cell. Null when no
+// face can be opened or sized, the size asks for more than 2048 pixels per em, or the sheet would
+// exceed kBfMaxSheetPixels.
 BitmapFont* BF_Create(const char* name, int32_t size, bool bold, bool italic, bool underline,
                       bool smooth);
 inline constexpr int64_t kBfMaxSheetPixels = int64_t{1} << 26;
