@@ -1,13 +1,26 @@
 // Loading program images: layout, verification of operands, and malformed images.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "program_builder.h"
 
 namespace {
 
 using namespace vmtest;
+
+// Replaces the elapsed time of the finish line ("in 0.000123s") by "in <t>s" after checking that
+// it has the "%f" shape.
+std::string MaskElapsed(std::string out) {
+  size_t at = out.find(" in ");
+  size_t end = out.find("s\n\n", at);
+  if (at == std::string::npos || end == std::string::npos) return out;
+  std::string t = out.substr(at + 4, end - at - 4);
+  size_t point = t.find('.');
+  bool shaped = point != std::string::npos && point > 0 && t.size() - point == 7;
+  for (char c : t) shaped = shaped && (std::isdigit(static_cast<unsigned char>(c)) || c == '.');
+  return shaped ? out.replace(at + 4, end - at - 4, "<t>") : out;
+}
 
 TEST(Loader, SingleEndWithDebugPrintsStatisticsAndDisposesTwoTables) {
   Program p;
@@ -16,14 +29,13 @@ TEST(Loader, SingleEndWithDebugPrintsStatisticsAndDisposesTwoTables) {
   RunResult r = Execute(p);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.error, "");
-  std::regex expected(
-      "\nrenv: Execution finished in [0-9]+\\.[0-9]{6}s\n\n"
-      "renv: Memory stack index:   0\n"
-      "renv: Iterator stack index: 0\n"
-      "renv: Stack index:          0\n"
-      "renv: Call stack index:     0\n\n"
-      "gc: Disposed 2 tables\n");
-  EXPECT_TRUE(std::regex_match(r.out, expected)) << r.out;
+  EXPECT_EQ(MaskElapsed(r.out),
+            "\nrenv: Execution finished in <t>s\n\n"
+            "renv: Memory stack index:   0\n"
+            "renv: Iterator stack index: 0\n"
+            "renv: Stack index:          0\n"
+            "renv: Call stack index:     0\n\n"
+            "gc: Disposed 2 tables\n");
 }
 
 TEST(Loader, ErrorInFirstInstructionWithDebugPrintsTheErrorFinishLine) {
