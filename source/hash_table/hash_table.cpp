@@ -20,7 +20,7 @@ namespace {
 bool KeyMatches(const HashEntry* e, const char* str, int32_t key) {
   if (e->intKey != key) return false;
   if (!str) return e->strKey == nullptr;
-  return e->strKey && std::strcmp(e->strKey, str) == 0;
+  return e->strKey && e->strKey[0] == str[0] && std::strcmp(e->strKey, str) == 0;
 }
 
 uint32_t EntryHash(const HashEntry* e) { return HT_Hash(e->strKey, e->intKey); }
@@ -148,9 +148,9 @@ HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
   return HT_GetOrCreateEntryPH(ht, HT_Hash(str, key), str, key);
 }
 
-HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   bool added;
-  return FindOrAppend(ht, hash, str, key, nullptr, &added);
+  return FindOrAppend(ht, hash, str, key, nullptr, &added);  // finds the chain's end
 }
 
 // --- Lookup and deletion ----------------------------------------------------------------------

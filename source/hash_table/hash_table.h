@@ -93,8 +93,8 @@ int HT_AddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* d
 void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data);
 void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data);
 // The existing entry for the key, or a new one with null data at the end of its chain.
+// (HT_GetOrCreateEntryPH is inline below, with the lookups: existing fields are its common case.)
 HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key);
-HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
 
 // --- Lookup (allocates nothing) ---------------------------------------------------------------
 
@@ -110,8 +110,9 @@ inline uint32_t HT_BucketOf(const HashTable* ht, uint32_t hash) {
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
+    // The first-byte test settles most mismatches without a call.
     for (; e; e = e->next)
-      if (e->intKey == key && e->strKey && std::strcmp(e->strKey, str) == 0) return e;
+      if (e->intKey == key && e->strKey && e->strKey[0] == str[0] && std::strcmp(e->strKey, str) == 0) return e;
   } else {
     for (; e; e = e->next)
       if (e->intKey == key && !e->strKey) return e;
@@ -139,6 +140,16 @@ inline HashEntry* HT_GetEntry(const HashTable* ht, const char* str, int32_t key)
 inline int HT_Exists(const HashTable* ht, const char* str, int32_t key) {
   return HT_Find(ht, str, key) != nullptr;
 }
+// Appends a new entry with null data for a key known to be absent (growth rule applied). The slow
+// half of HT_GetOrCreateEntryPH; not for other callers.
+HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
+
+// The existing entry for the key, or a new one with null data at the end of its chain.
+inline HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HashEntry* e = HT_FindPH(ht, hash, str, key);
+  return e ? e : HT_AppendAbsentPH(ht, hash, str, key);
+}
+
 // Calls fn(data) when the key is present. 1 = found, 0 = absent.
 int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn);
 

@@ -243,6 +243,38 @@ TEST_F(Operators, FlooredModuloInExtendedPrecision) {
   for (const BinaryCase& c : cases) RunBothForms(c);
 }
 
+TEST_F(Operators, IntegerModuloAgreesWithTheExtendedFormula) {
+  // Integer operands take a shortcut; it must give the extended-precision result bit for bit,
+  // including the +0 of exact multiples and operands near 2^53.
+  auto extended = [](double a, double b) {
+    long double x = a, y = b;
+    return static_cast<double>(x - y * std::floor(x / y));
+  };
+  const double edges[] = {0, -0.0, 1, -1, 2, 3, -3, 7, -7, 1e15 + 1, -(1e15 + 3),
+                          9007199254740991.0, -9007199254740991.0, 4503599627370497.0, 65536, -65535};
+  for (double a : edges)
+    for (double b : edges) {
+      double want = extended(a, b);
+      double got = FlooredMod(a, b);
+      if (std::isnan(want)) {
+        EXPECT_TRUE(std::isnan(got)) << a << " mod " << b;
+      } else {
+        EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << " mod " << b << ": " << got << " vs " << want;
+      }
+    }
+  uint64_t state = 88172645463325252ull;  // xorshift: a fixed, reproducible spread of operands
+  for (int i = 0; i < 100000; ++i) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    double a = static_cast<double>(static_cast<int64_t>(state) >> (11 + state % 40));
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    double b = static_cast<double>(static_cast<int64_t>(state) >> (11 + state % 52));
+    if (b == 0) continue;
+    double want = extended(a, b);
+    double got = FlooredMod(a, b);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << " mod " << b;
+  }
+}
+
 TEST_F(Operators, LogicalOperatorsByTruth) {
   HT_Add(t2, nullptr, 0, nullptr);  // t2 has an entry: true; t1 is empty: false
   const BinaryCase cases[] = {
