@@ -112,6 +112,7 @@ void Pump(bool presented) {
   sPresentedThisPump = presented;
   PlatformPump(HandleEvent);
   sPresentedThisPump = false;
+  PacerPumped(sPacer, NowNs());
 }
 
 }  // namespace
@@ -179,9 +180,10 @@ void WIN_Update() {
 
 void AutoRedraw() {
   if (!sInitialized) return;
-  bool now = PacerWantsPresent(sPacer, NowNs());
-  if (now) Present();
-  Pump(now);
+  int64_t now = NowNs();
+  bool present = PacerWantsPresent(sPacer, now);
+  if (present) Present();
+  if (present || PacerWantsPump(sPacer, now)) Pump(present);
 }
 
 void WIN_SetAutoRedraw(int32_t flag) { sAutoRedraw = flag; }

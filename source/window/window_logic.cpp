@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "common/number.h"
+
 namespace renv::win {
 
 namespace {
@@ -24,11 +26,7 @@ int32_t MapAxis(int32_t word, int32_t virtualSize, int32_t clientSize) {
 }
 
 int32_t TruncScaled(uint16_t word, double scale) {
-  double v = static_cast<double>(word) * scale;
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return std::numeric_limits<int32_t>::max();
-  if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
-  return static_cast<int32_t>(v);
+  return renv::ToInt32(static_cast<double>(word) * scale);
 }
 
 }  // namespace
@@ -91,7 +89,7 @@ int32_t WheelNotches(int32_t notches) {
 PresentPacer MakePacer(int32_t refreshHz) {
   // Unknown or absurd refresh rates fall back to 60 Hz.
   if (refreshHz < 24 || refreshHz > 1000) refreshHz = 60;
-  return PresentPacer{1'000'000'000 / refreshHz, 0, false, false};
+  return PresentPacer{1'000'000'000 / refreshHz, 0, 0, false, false};
 }
 
 bool PacerWantsPresent(PresentPacer& p, int64_t nowNs) {
@@ -112,5 +110,11 @@ bool PacerTakeOwed(PresentPacer& p) {
   p.owed = false;
   return owed;
 }
+
+bool PacerWantsPump(const PresentPacer& p, int64_t nowNs) {
+  return nowNs - p.lastPumpNs >= kPumpIntervalNs || nowNs < p.lastPumpNs;
+}
+
+void PacerPumped(PresentPacer& p, int64_t nowNs) { p.lastPumpNs = nowNs; }
 
 }  // namespace renv::win

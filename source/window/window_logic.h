@@ -68,12 +68,19 @@ int32_t WheelNotches(int32_t notches);
 // the next pump of the program (a wait, a line input), at an explicit redraw, or by a later
 // automatic presentation once the interval has passed. The last drawing is therefore never left
 // unshown at a wait or a pump.
+//
+// Pumping after every drawing call costs more than the drawing itself (a round of the display
+// connection each time), so automatic presentation also pumps at most once per kPumpIntervalNs;
+// input then waits at most that long, and the program's own waits pump as always.
 struct PresentPacer {
   int64_t intervalNs;       // one display refresh
   int64_t lastPresentNs;    // time of the last presentation
+  int64_t lastPumpNs;       // time of the last pump
   bool owed;                // a drawing is waiting to be shown
   bool presentedOnce;       // lastPresentNs is meaningful
 };
+
+inline constexpr int64_t kPumpIntervalNs = 1'000'000;
 
 PresentPacer MakePacer(int32_t refreshHz);
 // After a drawing call into the back buffer: true = present now (the caller then calls
@@ -82,5 +89,8 @@ bool PacerWantsPresent(PresentPacer& p, int64_t nowNs);
 void PacerPresented(PresentPacer& p, int64_t nowNs);
 // At a pump or redraw: true when an owed picture must be presented first (clears the debt).
 bool PacerTakeOwed(PresentPacer& p);
+// After a drawing call that did not present: true when a pump is due anyway.
+bool PacerWantsPump(const PresentPacer& p, int64_t nowNs);
+void PacerPumped(PresentPacer& p, int64_t nowNs);
 
 }  // namespace renv::win

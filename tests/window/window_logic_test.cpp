@@ -142,6 +142,15 @@ TEST(PresentPacer, OnePresentationPerIntervalAndTheRestOwed) {
   EXPECT_TRUE(PacerWantsPresent(p, 0));
 }
 
+TEST(PresentPacer, PumpsAtMostOncePerMillisecond) {
+  PresentPacer p = MakePacer(60);
+  PacerPumped(p, 10'000'000);
+  EXPECT_FALSE(PacerWantsPump(p, 10'000'000));
+  EXPECT_FALSE(PacerWantsPump(p, 10'999'999));
+  EXPECT_TRUE(PacerWantsPump(p, 11'000'000));
+  EXPECT_TRUE(PacerWantsPump(p, 9'000'000));  // clock went backwards
+}
+
 TEST(PresentPacer, UnknownRefreshRatesFallBackTo60Hz) {
   EXPECT_EQ(MakePacer(0).intervalNs, 1'000'000'000 / 60);
   EXPECT_EQ(MakePacer(-5).intervalNs, 1'000'000'000 / 60);

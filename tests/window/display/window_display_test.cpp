@@ -218,6 +218,26 @@ TEST_P(Presentation, ScreenShowsTheBackBufferScaledPixelForPixel) {
   renv::win::PlatformSetPresenter(renv::win::Presenter::kWindowSurface);
 }
 
+// Automatic presentations that come faster than the display refreshes are coalesced, but the
+// last drawing is on screen after the next pump.
+TEST_F(OnScreen, AutoRedrawLeavesNoDrawingUnshownAtAPump) {
+  Window x = Open("auto", 100, 50, 0, 1);
+  ASSERT_NE(x, 0u);
+  WIN_SetAutoRedraw(1);
+  for (int32_t i = 0; i < 5000; ++i) {
+    WIN_SetColor(i & 255, 0, 0, 255);
+    WIN_SetPixel(i % 100, (i / 100) % 50);
+  }
+  WIN_SetColor(0, 255, 0, 255);
+  WIN_SetPixel(99, 49);  // the very last drawing
+  WIN_Update();
+  xvfb::Geometry g = xvfb::GetGeometry(x);
+  bool shown = false;
+  for (int attempt = 0; attempt < 50 && !shown; ++attempt, usleep(20000))
+    shown = xvfb::Screenshot(g.x + 99, g.y + 49, 1, 1)[0] == 0x00FF00u;
+  EXPECT_TRUE(shown);
+}
+
 INSTANTIATE_TEST_SUITE_P(Scales, Presentation,
                          testing::Combine(testing::Values(1, 2, 3), testing::Values(false, true)));
 
