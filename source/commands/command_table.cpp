@@ -5,6 +5,7 @@
 // not installed keeps a null slot, which the loader treats as "no such command".
 #include <array>
 
+#include "audio/audio_portaudio.h"
 #include "commands/command_list.h"
 #include "commands/syscmd.h"
 #include "vm/renv.h"
@@ -20,6 +21,7 @@
 #include "commands/pacing.h"
 #include "commands/random.h"
 #include "commands/shell.h"
+#include "commands/sound.h"
 #include "commands/strings.h"
 #include "commands/tables.h"
 
@@ -71,6 +73,18 @@ constexpr Installation kInstalled[] = {
     {40, FileReadLine},     // SYS_FILE_READ_LINE
     {93, Write},            // SYS_WRITE
     {94, WriteLine},        // SYS_WRITE_LINE
+    {98, LoadSound},        // SYS_LOAD_SOUND
+    {99, LoadSoundLegacy},  // SYS_LOAD_SOUND_LEGACY
+    {100, FreeSound},       // SYS_FREE_SOUND
+    {101, SoundExists},     // SYS_SOUND_EXISTS
+    {102, PlaySound},       // SYS_PLAY_SOUND
+    {103, LoadMusic},       // SYS_LOAD_MUSIC
+    {104, LoadMusicLegacy}, // SYS_LOAD_MUSIC_LEGACY
+    {105, FreeMusic},       // SYS_FREE_MUSIC
+    {106, MusicExists},     // SYS_MUSIC_EXISTS
+    {107, PlayMusic},       // SYS_PLAY_MUSIC
+    {108, StopMusic},       // SYS_STOP_MUSIC
+    {109, SetMusicVolume},  // SYS_SET_MUSIC_VOLUME
 };
 
 }  // namespace
@@ -88,7 +102,8 @@ SystemCommand* SYS_Init() {
   SYS_InitInput();
   SYS_InitFiles();
   SYS_ResetRandom();  // every run draws the same sequence until Randomize
-  // WIN_Init and AUD_Init follow here, once those layers are linked into the runner.
+  // WIN_Init follows here, once the window layer is linked into the runner.
+  AUD_Init();  // registries only: the audio device opens on first use
   sSystemCommandFunctions.fill(nullptr);
   for (const Installation& c : kInstalled) {
     if (renv::IsInstalledCommand(c.index)) sSystemCommandFunctions[c.index] = c.function;
@@ -98,7 +113,8 @@ SystemCommand* SYS_Init() {
 
 void SYS_Release() {
   SYS_ReleaseFiles();  // closes every file still open
-  // WIN_Close and AUD_Close follow here, once those layers are linked into the runner.
+  // WIN_Close follows here, once the window layer is linked into the runner.
+  AUD_Close();  // stops the stream, then releases every sound and music
 }
 
 void SYS_TerminateProgram() {

@@ -1,0 +1,92 @@
+// Sound and music commands: arguments in, AUD_ calls out.
+#include "commands/sound.h"
+
+#include <cfloat>
+#include <cstdio>
+#include <limits>
+
+#include "audio/audio_portaudio.h"
+#include "commands/command_args.h"
+
+namespace {
+
+// The argument as a single-precision float. Numbers beyond the float range become infinities,
+// as IEEE rounding would make them, without the undefined narrowing of an out-of-range double.
+float FloatArg(Variable* arg) {
+  const double d = NumberArg(arg);
+  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
+
+// The lowest id from 1 upwards for which exists answers 0 (INT32_MAX when every lower one is taken).
+int32_t LowestFreeId(int (*exists)(int32_t)) {
+  int32_t id = 1;
+  while (id < std::numeric_limits<int32_t>::max() && exists(id)) ++id;
+  return id;
+}
+
+}  // namespace
+
+Variable LoadSound(int32_t, Variable* args) {
+  const int32_t id = LowestFreeId(AUD_SoundExists);
+  return AUD_LoadSound(id, TextArg(&args[0])) ? NumberResult(id) : UnsetResult();
+}
+
+Variable LoadSoundLegacy(int32_t, Variable* args) {
+  const int32_t id = IntArg(&args[0]);
+  AUD_LoadSound(id, TextArg(&args[1]));
+  return UnsetResult();
+}
+
+Variable FreeSound(int32_t, Variable* args) {
+  AUD_FreeSound(IntArg(&args[0]));
+  return UnsetResult();
+}
+
+Variable SoundExists(int32_t, Variable* args) { return NumberResult(AUD_SoundExists(IntArg(&args[0]))); }
+
+Variable PlaySound(int32_t argc, Variable* args) {
+  const int32_t id = IntArg(&args[0]);
+  const float volume = argc > 1 ? FloatArg(&args[1]) : 1.0f;
+  const float pan = argc > 2 ? FloatArg(&args[2]) : 0.0f;
+  AUD_PlaySound(id, volume, pan);
+  return UnsetResult();
+}
+
+Variable LoadMusic(int32_t, Variable* args) {
+  const int32_t id = LowestFreeId(AUD_MusicExists);
+  std::printf("Load music id = %d\n", id);
+  std::fflush(stdout);
+  return AUD_LoadMusic(id, TextArg(&args[0])) ? NumberResult(id) : UnsetResult();
+}
+
+Variable LoadMusicLegacy(int32_t, Variable* args) {
+  const int32_t id = IntArg(&args[0]);
+  AUD_LoadMusic(id, TextArg(&args[1]));
+  return UnsetResult();
+}
+
+Variable FreeMusic(int32_t, Variable* args) {
+  AUD_FreeMusic(IntArg(&args[0]));
+  return UnsetResult();
+}
+
+Variable MusicExists(int32_t, Variable* args) { return NumberResult(AUD_MusicExists(IntArg(&args[0]))); }
+
+Variable PlayMusic(int32_t argc, Variable* args) {
+  const int32_t id = IntArg(&args[0]);
+  AUD_PlayMusic(id, argc > 1 ? IntArg(&args[1]) : 0);
+  return UnsetResult();
+}
+
+Variable StopMusic(int32_t, Variable* args) {
+  AUD_StopMusic(IntArg(&args[0]));
+  return UnsetResult();
+}
+
+Variable SetMusicVolume(int32_t, Variable* args) {
+  const int32_t id = IntArg(&args[0]);
+  AUD_SetMusicVolume(id, FloatArg(&args[1]));
+  return UnsetResult();
+}
