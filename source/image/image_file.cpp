@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "image/decoder_guard.h"
 #include "image/tovrik_image.h"
 
 // The stb implementations live in this file only. Only the formats this library promises are
@@ -74,6 +75,7 @@ uint32_t ToRgba8(uint32_t pixel) {
 
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(kMaxFileBytes)) return nullptr;
+  if (!img::JpegHuffmanTablesFit(bytes)) return nullptr;
   const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
   const int length = static_cast<int>(bytes.size());
   int width = 0, height = 0, channels = 0;

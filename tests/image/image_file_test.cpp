@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "image/decoder_guard.h"
 #include "image_test_util.h"
 
 #if defined(__GNUC__)
@@ -187,4 +188,33 @@ TEST(ImageFile, OversizedHeadersAreRefusedBeforeDecoding) {
   ImagePtr ok(IMG_LoadFromMemory(png));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->buffer[0], 0x80010203u);
+}
+
+TEST(ImageFile, JpegWithOversizedHuffmanTableIsRefused) {
+  // A fuzzer-found JPEG whose DHT declares thousands of symbols: the decoder would write past
+  // its 256-entry tables. It must be a failed load.
+  const std::string path = std::string(RENV_IMAGE_TEST_DATA) + "/jpeg_dht_overflow.jpg";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  std::vector<uint8_t> bytes(4096);
+  bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
+  std::fclose(f);
+  ASSERT_GT(bytes.size(), 100u);
+  EXPECT_FALSE(img::JpegHuffmanTablesFit(bytes));
+  EXPECT_EQ(IMG_LoadFromMemory(bytes), nullptr);
+  EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
+
+  // A table that runs past its segment is read on, as the decoder does: counts 0x01 x 16 plus
+  // a segment length that covers only part of them still adds up beyond 256 here.
+  std::vector<uint8_t> truncated = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x03, 0x00};
+  truncated.insert(truncated.end(), 16, 0x20);  // 16 * 32 = 512 symbols
+  EXPECT_FALSE(img::JpegHuffmanTablesFit(truncated));
+  // Sound tables and other formats pass.
+  std::vector<uint8_t> sound = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x15, 0x00};
+  sound.insert(sound.end(), {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 9});
+  EXPECT_TRUE(img::JpegHuffmanTablesFit(sound));
+  EXPECT_TRUE(img::JpegHuffmanTablesFit(EncodeRgbaPng({1, 2, 3, 255}, 1, 1)));
+  const std::string seeds = RENV_IMAGE_SEEDS;
+  ImagePtr jpeg(IMG_Load((seeds + "/tiny.jpg").c_str()));
+  EXPECT_TRUE(jpeg);
 }
