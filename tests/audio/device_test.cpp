@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "device_run.h"
 #include "wav_builder.h"
 
 namespace {
@@ -23,24 +24,8 @@ using audio_test::Samples;
 using audio_test::TempDir;
 using audio_test::Wav;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct DriverRun {
-  int status;
-  std::string out, err;
-};
-
-DriverRun RunDriver(const TempDir& dir, const std::string& alsaConfig, const std::string& args) {
-  const std::string config = dir.File("asound.conf");
-  std::ofstream(config) << alsaConfig;
-  const std::string out = dir.File("stdout.txt"), err = dir.File("stderr.txt");
-  const std::string command = "ALSA_CONFIG_PATH='" + config + "' '" RENV_AUDIO_DRIVER "' " + args + " >'" + out +
-                              "' 2>'" + err + "'";
-  const int status = std::system(command.c_str());
-  return {status, ReadFile(out), ReadFile(err)};
+audio_test::ProcessRun RunDriver(const TempDir& dir, const std::string& alsaConfig, const std::string& args) {
+  return audio_test::RunWithAlsaConfig(dir, alsaConfig, "'" RENV_AUDIO_DRIVER "' " + args);
 }
 
 // Integer pattern for a 16-bit stereo piece: never 0 in the first frame, both channels distinct.
@@ -69,14 +54,13 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   const std::string soundFile = dir.Write("sound.wav", sound.Build());
 
   const std::string capture = dir.File("capture.raw");
-  const std::string config = "pcm.!default {\n  type file\n  slave.pcm { type null }\n  file \"|exec '" RENV_AUDIO_PACER
-                             "' '" + capture + "' 176400\"\n  format \"raw\"\n}\n";
-  const DriverRun run = RunDriver(dir, config, "play '" + soundFile + "' '" + musicFile + "' 1500");
+  const std::string config = audio_test::CaptureConfig(RENV_AUDIO_PACER, capture);
+  const audio_test::ProcessRun run = RunDriver(dir, config, "play '" + soundFile + "' '" + musicFile + "' 1500");
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "loaded 1 1\n");
   EXPECT_EQ(run.err, "");
 
-  const std::string bytes = ReadFile(capture);
+  const std::string bytes = audio_test::ReadFile(capture);
   std::vector<float> captured(bytes.size() / sizeof(float));
   memcpy(captured.data(), bytes.data(), captured.size() * sizeof(float));
   const size_t frames = captured.size() / 2;
@@ -121,8 +105,8 @@ TEST(AudioDevice, WithoutADeviceTheProgramRunsSilently) {
   wav.data = Samples({1, 2, 3}, 16);
   const std::string file = dir.Write("s.wav", wav.Build());
   // A missing card, and a configuration that knows no device at all.
-  for (const char* config : {"pcm.!default { type hw card 99 }\n", ""}) {
-    const DriverRun run = RunDriver(dir, config, "quiet '" + file + "'");
+  for (const char* config : {audio_test::kNoCardConfig, ""}) {
+    const audio_test::ProcessRun run = RunDriver(dir, config, "quiet '" + file + "'");
     EXPECT_EQ(run.status, 0) << config;
     EXPECT_EQ(run.out, "load sound 0\nload music 0\nexists 0 0\nend\n") << config;
     EXPECT_EQ(run.err, "") << config;
