@@ -13,9 +13,67 @@
 #include <utility>
 #include <vector>
 
-#include "hash_table/entry_pool.h"
+#include "hash_table/block_pool.h"
 
 namespace {
+
+// --- Allocation: entries, records and small bucket arrays come from the block pool ------------
+
+// A string key of up to this many bytes (terminator included) shares its entry's 64-byte block.
+constexpr size_t kInlineKeyBytes = BlockBytes(BlockSize::k64) - sizeof(HashEntry);
+static_assert(sizeof(HashEntry) <= BlockBytes(BlockSize::k32));
+static_assert(sizeof(HashTable) <= BlockBytes(BlockSize::k32));
+
+char* InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
+
+HashEntry* AllocateEntry(const char* str, int32_t key, void* data) {
+  HashEntry* entry;
+  if (!str) {
+    entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
+    entry->strKey = nullptr;
+  } else {
+    size_t bytes = std::strlen(str) + 1;
+    if (bytes <= kInlineKeyBytes) {
+      entry = static_cast<HashEntry*>(PoolTake(BlockSize::k64));
+      entry->strKey = InlineKeyOf(entry);
+    } else {
+      entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
+      entry->strKey = static_cast<char*>(std::malloc(bytes));
+    }
+    std::memcpy(entry->strKey, str, bytes);
+  }
+  entry->data = data;
+  entry->intKey = key;
+  entry->next = nullptr;
+  return entry;
+}
+
+void ReleaseEntry(HashEntry* entry) {
+  if (entry->strKey == InlineKeyOf(entry)) {
+    PoolGive(BlockSize::k64, entry);
+    return;
+  }
+  std::free(entry->strKey);
+  PoolGive(BlockSize::k32, entry);
+}
+
+// Bucket arrays of up to 8 heads are pool blocks; larger ones come from calloc.
+HashEntry** AllocateBuckets(uint32_t n) {
+  size_t bytes = size_t{n} * sizeof(HashEntry*);
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
+  return static_cast<HashEntry**>(std::memset(block, 0, bytes));
+}
+
+void ReleaseBuckets(HashEntry** buckets, uint32_t n) {
+  size_t bytes = size_t{n} * sizeof(HashEntry*);
+  if (bytes > BlockBytes(BlockSize::k64))
+    std::free(buckets);
+  else
+    PoolGive(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64, buckets);
+}
+
+// --- Chains -----------------------------------------------------------------------------------
 
 bool KeyMatches(const HashEntry* e, const char* str, int32_t key) {
   if (e->intKey != key) return false;
@@ -74,21 +132,21 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
 
 HashTable* HT_Create(uint32_t n) {
   if (n == 0) n = 1;
-  HashTable* ht = static_cast<HashTable*>(std::malloc(sizeof(HashTable)));
+  HashTable* ht = static_cast<HashTable*>(PoolTake(BlockSize::k32));
   ht->marked = 0;
   ht->lockCount = 0;
   ht->size = n;
   ht->minSize = n;
   ht->entries = 0;
-  ht->buckets = static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  ht->buckets = AllocateBuckets(n);
   return ht;
 }
 
 void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
   if (!ht) return;
   HT_Clear(ht, freeData);
-  std::free(ht->buckets);
-  std::free(ht);
+  ReleaseBuckets(ht->buckets, ht->size);
+  PoolGive(BlockSize::k32, ht);
 }
 
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
@@ -239,7 +297,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n == ht->size) return;
   HashEntry** old = ht->buckets;
   uint32_t oldSize = ht->size;
-  ht->buckets = static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  ht->buckets = AllocateBuckets(n);
   ht->size = n;
   for (uint32_t i = 0; i < oldSize; ++i) {
     HashEntry* e = old[i];
@@ -249,7 +307,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
       e = next;
     }
   }
-  std::free(old);
+  ReleaseBuckets(old, oldSize);
 }
 
 // Equivalent to visiting k = first..last in order and moving the entry found for k (the first

@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "hash_table/block_pool.h"
+
 namespace {
 
 constexpr size_t kToStrBufBytes = 512;
@@ -27,7 +29,8 @@ char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
 }  // namespace
 
 Variable* NewVariable() {
-  Variable* v = static_cast<Variable*>(std::malloc(sizeof(Variable)));
+  static_assert(sizeof(Variable) == BlockBytes(BlockSize::k16));
+  Variable* v = static_cast<Variable*>(PoolTake(BlockSize::k16));
   v->type = UNSET;
   v->number = 0.0;
   return v;
@@ -37,7 +40,7 @@ void DeleteVariable(void* variable) {
   if (!variable) return;
   Variable* v = static_cast<Variable*>(variable);
   ReleaseString(v);
-  std::free(v);
+  PoolGive(BlockSize::k16, v);
 }
 
 int EqualVariables(const Variable* a, const Variable* b) {

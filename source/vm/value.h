@@ -38,7 +38,7 @@ constexpr int32_t kTextPrecision = 8;
 // --- Heap variables (table values) ------------------------------------------------------------
 
 // A new heap Variable set to UNSET. Table values must come from here (or malloc), because
-// DeleteVariable frees them.
+// DeleteVariable frees them. Both are recycled through a small per-thread pool of malloc blocks.
 Variable* NewVariable();
 // Frees the string of a STR, then the record. Null is ignored. The free callback of program tables.
 void DeleteVariable(void* variable);
