@@ -1,11 +1,14 @@
-// Table commands. Values are heap Variables owned by their entries and freed with DeleteVariable;
-// a table held as a value is left to the collector.
+// Table commands. Values are heap Variables owned by their entries. They are freed through
+// ReleaseTableVariable, never DeleteVariable: the memory cursor may point at the value being
+// deleted, and the runner keeps such a value alive until no cursor does. A table held as a value
+// is left to the collector.
 #include "commands/tables.h"
 
 #include <cstdlib>
 
 #include "commands/command_args.h"
 #include "vm/errors.h"
+#include "vm/reclaim.h"
 
 namespace {
 
@@ -68,12 +71,12 @@ Variable TblFreeKey(int32_t, Variable* args) {
   Key key = KeyOf(&args[1]);
   if (!key.valid) return UnsetResult();
   if (key.str) {
-    HT_Delete(table, key.str, 0, DeleteVariable);
+    HT_Delete(table, key.str, 0, ReleaseTableVariable);
     return UnsetResult();
   }
   HashEntry* gap = HT_GetEntry(table, nullptr, key.integer);
   if (!gap) return UnsetResult();
-  DeleteVariable(gap->data);
+  ReleaseTableVariable(gap->data);
   // Close the gap: each value of the run above k moves down one key; the run's last entry, whose
   // value has moved, goes.
   for (HashEntry* next; (next = IntegerEntry(table, int64_t{gap->intKey} + 1)) != nullptr; gap = next)
@@ -102,7 +105,7 @@ Variable TblFreeValue(int32_t, Variable* args) {
     if (entry->data && EqualVariables(static_cast<Variable*>(entry->data), &args[1])) {
       if (integerKey) ++deletedIntegers;
       // Deleting may shrink and rehash the table; the snapshot's other entries stay valid.
-      HT_Delete(table, entry->strKey, entry->intKey, DeleteVariable);
+      HT_Delete(table, entry->strKey, entry->intKey, ReleaseTableVariable);
     }
   }
   std::free(snapshot);
@@ -113,7 +116,7 @@ Variable TblFreeValue(int32_t, Variable* args) {
 
 Variable TblClear(int32_t, Variable* args) {
   HashTable* table = EditableTable(&args[0], "SYS_CLEAR");
-  if (table) HT_Clear(table, DeleteVariable);
+  if (table) HT_Clear(table, ReleaseTableVariable);
   return UnsetResult();
 }
 
