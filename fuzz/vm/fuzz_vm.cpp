@@ -1,7 +1,8 @@
 // libFuzzer target: runs arbitrary bytes as a program image.
 //
-// Every input runs as a bare image through RENV_RunImage with a step limit, so endless loops end
-// quickly; system calls are filtered first (command_filter.h). The program's standard output goes to
+// An input is a raw image or wrapped instruction records (wrapped_image.h); the image runs through
+// RENV_RunImage with a step limit, so endless loops end quickly, after the system calls have been
+// filtered (command_filter.h). The program's standard output goes to
 // /dev/null so that libFuzzer's own report on standard error stays readable.
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "command_filter.h"
+#include "wrapped_image.h"
 #include "vm/renv.h"
 
 namespace {
@@ -28,7 +30,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::vector<uint8_t> image(data, data + size);
+  std::vector<uint8_t> image = renv::fuzz::ImageForInput({data, size});
   renv::fuzz::FilterSystemCalls(image);
   char arg0[] = "fuzz_vm";
   char arg1[] = "arg";
