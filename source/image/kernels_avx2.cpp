@@ -26,7 +26,6 @@ template <int N> SIMD_FN inline V Slli16(V a) { return _mm256_slli_epi16(a, N); 
 template <int N> SIMD_FN inline V Srai16(V a) { return _mm256_srai_epi16(a, N); }
 template <int N> SIMD_FN inline V Srli32(V a) { return _mm256_srli_epi32(a, N); }
 template <int N> SIMD_FN inline V Slli32(V a) { return _mm256_slli_epi32(a, N); }
-SIMD_FN inline V Xor(V a, V b) { return _mm256_xor_si256(a, b); }
 SIMD_FN inline V MulHi16u(V a, V b) { return _mm256_mulhi_epu16(a, b); }
 SIMD_FN inline V CmpEq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 // Each pixel's alpha byte in both of its 16-bit lanes, by one byte shuffle.

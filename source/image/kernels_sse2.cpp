@@ -26,7 +26,6 @@ template <int N> inline V Slli16(V a) { return _mm_slli_epi16(a, N); }
 template <int N> inline V Srai16(V a) { return _mm_srai_epi16(a, N); }
 template <int N> inline V Srli32(V a) { return _mm_srli_epi32(a, N); }
 template <int N> inline V Slli32(V a) { return _mm_slli_epi32(a, N); }
-inline V Xor(V a, V b) { return _mm_xor_si128(a, b); }
 inline V MulHi16u(V a, V b) { return _mm_mulhi_epu16(a, b); }
 inline V CmpEq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
 // Each pixel's alpha byte in both of its 16-bit lanes.
