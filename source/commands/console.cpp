@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "commands/window_text.h"
+#include "window/windowing.h"
 
 namespace {
 
@@ -22,9 +24,19 @@ Variable Pln(int32_t argc, Variable* args) {
 }
 
 Variable Write(int32_t, Variable* args) {
+  if (SYS_HasWindow()) {
+    WIN_Write(TextArg(&args[0]), SYS_Justification(), 0);
+    return UnsetResult();
+  }
   PutText(TextArg(&args[0]));
   std::fflush(stdout);
   return UnsetResult();
 }
 
-Variable WriteLine(int32_t argc, Variable* args) { return Pln(argc, args); }
+Variable WriteLine(int32_t argc, Variable* args) {
+  if (SYS_HasWindow()) {
+    WIN_Write(argc > 0 ? TextArg(&args[0]) : "", SYS_Justification(), 1);
+    return UnsetResult();
+  }
+  return Pln(argc, args);
+}

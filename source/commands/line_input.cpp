@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "commands/command_args.h"
+#include "commands/window_text.h"
 
 namespace {
 
@@ -31,7 +32,10 @@ Variable ReadLine(int32_t argc, Variable* args) {
   // The maximum length (first argument) applies to the window's line editor only.
   // The input type is truncated to 16 bits; only its low byte selects numeric input.
   bool numeric = argc >= 2 && (static_cast<uint64_t>(Int64Arg(&args[1])) & 0xFF) == 1;
-  Variable result = StringResult(ReadConsoleLine());
+  // With a window open, the line is typed into the window's line editor.
+  char* line = SYS_HasWindow() ? SYS_WindowReadLine(argc >= 1 ? IntArg(&args[0]) : 0, numeric)
+                               : ReadConsoleLine();
+  Variable result = StringResult(line);
   if (numeric) ToNumber(&result);
   return result;
 }

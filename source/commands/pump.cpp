@@ -1,18 +1,16 @@
-// Default pump hooks: nothing to pump without a window, a thread sleep, the monotonic clock.
+// Default pump hooks: the window's message pump (which does nothing while there is no window and
+// never starts the display system), its thread sleep, the monotonic clock.
 #include "commands/pump.h"
 
 #include <time.h>
 
+#include "window/windowing.h"
+
 namespace {
 
-void PumpNothing() {}
+void PumpWindowMessages() { WIN_Update(); }
 
-void ThreadSleep(int32_t ms) {
-  if (ms <= 0) return;
-  timespec request{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
-  while (nanosleep(&request, &request) != 0) {
-  }
-}
+void WindowSleep(int32_t ms) { WIN_Sleep(ms); }
 
 MonotonicTime ReadMonotonic() {
   timespec now{};
@@ -20,15 +18,15 @@ MonotonicTime ReadMonotonic() {
   return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec)};
 }
 
-PumpHooks sPumpHooks = {PumpNothing, ThreadSleep, ReadMonotonic};
+PumpHooks sPumpHooks = {PumpWindowMessages, WindowSleep, ReadMonotonic};
 
 }  // namespace
 
-PumpHooks SYS_DefaultPumpHooks() { return {PumpNothing, ThreadSleep, ReadMonotonic}; }
+PumpHooks SYS_DefaultPumpHooks() { return {PumpWindowMessages, WindowSleep, ReadMonotonic}; }
 
 void SYS_SetPumpHooks(const PumpHooks& hooks) {
-  sPumpHooks.pumpMessages = hooks.pumpMessages ? hooks.pumpMessages : PumpNothing;
-  sPumpHooks.sleepMilliseconds = hooks.sleepMilliseconds ? hooks.sleepMilliseconds : ThreadSleep;
+  sPumpHooks.pumpMessages = hooks.pumpMessages ? hooks.pumpMessages : PumpWindowMessages;
+  sPumpHooks.sleepMilliseconds = hooks.sleepMilliseconds ? hooks.sleepMilliseconds : WindowSleep;
   sPumpHooks.readClock = hooks.readClock ? hooks.readClock : ReadMonotonic;
 }
 

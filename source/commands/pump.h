@@ -1,9 +1,10 @@
 // The seam between the waiting commands and the window: pumping messages, sleeping, the clock.
 //
 // SleepMS, FrameSleepMS and the line input wait in 1 ms steps and dispatch window messages
-// between the steps, so the event sinks run while they wait. Until a window layer installs its
-// own hooks, pumping does nothing and sleeping is a plain thread sleep. Unit tests install a fake
-// clock whose sleep advances it, so pacing and the click latch are tested without real time.
+// between the steps, so the event sinks run while they wait. By default they go to the window
+// (WIN_Update, which pumps nothing while there is no window, and WIN_Sleep). Unit tests install
+// a fake clock whose sleep advances it, so pacing and the click latch are tested without real
+// time.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +20,7 @@ struct PumpHooks {
   MonotonicTime (*readClock)();        // the monotonic clock
 };
 
-// The hooks in force at process start: no pumping, a thread sleep and CLOCK_MONOTONIC.
+// The hooks in force at process start: WIN_Update, WIN_Sleep and CLOCK_MONOTONIC.
 PumpHooks SYS_DefaultPumpHooks();
 // Replaces all three hooks (the window layer at its start, unit tests); null members fall back to
 // the defaults.

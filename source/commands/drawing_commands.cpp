@@ -1,0 +1,166 @@
+// Drawing commands: arguments in, WIN_ drawing wrappers out.
+#include "commands/drawing_commands.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <limits>
+#include <vector>
+
+#include "commands/command_args.h"
+#include "vm/collector.h"
+#include "vm/errors.h"
+#include "window/windowing.h"
+
+namespace {
+
+// The polygon point buffer, x and y alternating. It grows to the largest table drawn so far, so
+// that a polygon of any size is drawn whole and nothing is written past the buffer.
+std::vector<int32_t> sPoints;
+
+// A colour component: truncated, then clamped to 0-255.
+int32_t ChannelArg(Variable* arg) { return std::clamp(IntArg(arg), 0, 255); }
+
+// The argument as a single-precision float. Numbers beyond the float range become infinities,
+// as IEEE rounding would make them, without the undefined narrowing of an out-of-range double.
+float FloatArg(Variable* arg) {
+  const double d = NumberArg(arg);
+  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
+
+void AddNumber(HashTable* table, int32_t key, double n) {
+  Variable* v = NewVariable();
+  v->type = NUM;
+  v->number = n;
+  HT_Add(table, nullptr, key, v);
+}
+
+// Reads the point table into sPoints; returns the number of (x, y) pairs.
+int32_t ReadPoints(const HashTable* table) {
+  sPoints.clear();
+  // Keys 0, 1, 2, ... are consecutive, so there are never more values than entries.
+  sPoints.reserve(static_cast<size_t>(std::max(HT_EntryCount(table), 0)));
+  for (int32_t key = 0; key < std::numeric_limits<int32_t>::max(); ++key) {
+    const auto* value = static_cast<const Variable*>(HT_Get(table, nullptr, key));
+    if (!value) break;
+    sPoints.push_back(renv::ToInt32(NumberOf(value)));  // the table itself is left as it is
+  }
+  return static_cast<int32_t>(sPoints.size() / 2);
+}
+
+}  // namespace
+
+// ---- Target, colour and clipping ---------------------------------------------------------------
+
+Variable SetImage(int32_t, Variable* args) {
+  if (!WIN_SetImage(IntArg(&args[0]))) RuntimeError("Image does not exist (SYS_SET_IMAGE)");
+  return UnsetResult();
+}
+
+Variable SetImageClipRect(int32_t, Variable* args) {
+  WIN_SetClipRect(WIN_CurrentImage(), IntArg(&args[0]), IntArg(&args[1]), IntArg(&args[2]),
+                  IntArg(&args[3]));
+  return UnsetResult();
+}
+
+Variable ClearImageClipRect(int32_t, Variable*) {
+  WIN_ClearClipRect(WIN_CurrentImage());
+  return UnsetResult();
+}
+
+Variable SetColor(int32_t argc, Variable* args) {
+  int32_t r = ChannelArg(&args[0]);
+  int32_t g = ChannelArg(&args[1]);
+  int32_t b = ChannelArg(&args[2]);
+  int32_t a = argc >= 4 ? ChannelArg(&args[3]) : 255;
+  WIN_SetColor(r, g, b, a);
+  return UnsetResult();
+}
+
+Variable Cls(int32_t, Variable*) {
+  WIN_Cls();
+  return UnsetResult();
+}
+
+// ---- Pixels and shapes ---------------------------------------------------------------------------
+
+Variable SetPixel(int32_t, Variable* args) {
+  WIN_SetPixel(IntArg(&args[0]), IntArg(&args[1]));
+  return UnsetResult();
+}
+
+// The same command as SetPixel: the colour is stored, not blended.
+Variable DrawPixel(int32_t argc, Variable* args) { return SetPixel(argc, args); }
+
+Variable GetPixel(int32_t, Variable* args) {
+  uint8_t r, g, b, a;
+  if (!WIN_GetPixel(IntArg(&args[0]), IntArg(&args[1]), &r, &g, &b, &a)) return UnsetResult();
+  HashTable* table = NewHashTable(4);
+  AddNumber(table, 0, r);
+  AddNumber(table, 1, g);
+  AddNumber(table, 2, b);
+  AddNumber(table, 3, a);
+  return TableResult(table);
+}
+
+Variable DrawLine(int32_t, Variable* args) {
+  WIN_DrawLine(IntArg(&args[0]), IntArg(&args[1]), IntArg(&args[2]), IntArg(&args[3]));
+  return UnsetResult();
+}
+
+Variable DrawRect(int32_t argc, Variable* args) {
+  int32_t x = IntArg(&args[0]);
+  int32_t y = IntArg(&args[1]);
+  int32_t w = IntArg(&args[2]);
+  int32_t h = IntArg(&args[3]);
+  if (argc >= 5 && IntArg(&args[4]) != 0)
+    WIN_FillRect(x, y, w, h);
+  else
+    WIN_DrawRect(x, y, w, h);
+  return UnsetResult();
+}
+
+Variable DrawEllipse(int32_t, Variable*) { return UnsetResult(); }
+
+Variable DrawPolygon(int32_t argc, Variable* args) {
+  if (args[0].type != TBL) return UnsetResult();
+  int32_t count = ReadPoints(args[0].table);
+  // A negative count draws nothing, like an empty table.
+  if (argc >= 3) count = std::clamp(IntArg(&args[2]), 0, count);
+  bool fill = argc >= 2 && IntArg(&args[1]) != 0;
+  if (fill)
+    WIN_FillPolygon(count, sPoints.data());
+  else
+    WIN_DrawPolygon(count, sPoints.data());
+  return UnsetResult();
+}
+
+Variable DrawVRaster(int32_t, Variable* args) {
+  WIN_DrawVRaster(IntArg(&args[0]), IntArg(&args[1]), IntArg(&args[2]), IntArg(&args[3]),
+                  FloatArg(&args[4]), FloatArg(&args[5]), FloatArg(&args[6]), FloatArg(&args[7]));
+  return UnsetResult();
+}
+
+Variable DrawHRaster(int32_t, Variable* args) {
+  WIN_DrawHRaster(IntArg(&args[0]), IntArg(&args[1]), IntArg(&args[2]), IntArg(&args[3]),
+                  FloatArg(&args[4]), FloatArg(&args[5]), FloatArg(&args[6]), FloatArg(&args[7]));
+  return UnsetResult();
+}
+
+// ---- Images -----------------------------------------------------------------------------------------
+
+Variable DrawImage(int32_t argc, Variable* args) {
+  int32_t id = IntArg(&args[0]);
+  int32_t x = IntArg(&args[1]);
+  int32_t y = IntArg(&args[2]);
+  if (argc == 3) {
+    WIN_DrawImage(id, x, y);
+  } else if (argc == 4) {
+    WIN_DrawImageCel(id, x, y, IntArg(&args[3]));
+  } else {
+    WIN_DrawImageRect(id, x, y, IntArg(&args[3]), IntArg(&args[4]), IntArg(&args[5]),
+                      IntArg(&args[6]));
+  }
+  return UnsetResult();
+}
