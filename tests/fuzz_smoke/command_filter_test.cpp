@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "vm/opcodes.h"
@@ -20,27 +21,26 @@ std::vector<uint8_t> SysCall(uint32_t command) {
 }
 
 TEST(CommandFilter, ClearsOnlyDisallowedCalls) {
-  ASSERT_TRUE(kFuzzableCommands[0]);   // Pln
-  ASSERT_FALSE(kFuzzableCommands[9]);  // System
-  ASSERT_FALSE(kFuzzableCommands[1]);  // ReadLine blocks
-  ASSERT_FALSE(kFuzzableCommands[30]); // CreateFile
-  struct Case {
-    uint32_t command;
-    bool kept;
-  } cases[] = {{0, true}, {16, true}, {9, false}, {10, false}, {23, false}, {30, false}, {110, false},
-               {0xffffffffu, false}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.command);
+  // The shell never runs under the fuzzer, whatever else gets allowed.
+  ASSERT_FALSE(kFuzzableCommands[9]);   // System
+  ASSERT_FALSE(kFuzzableCommands[10]);  // Capture
+  ASSERT_TRUE(kFuzzableCommands[0]);    // Pln
+  std::vector<uint32_t> commands = {kCommandCount, 0x100, 0xffffffffu};
+  for (uint32_t c = 0; c < kCommandCount; ++c) commands.push_back(c);
+  for (uint32_t command : commands) {
+    SCOPED_TRACE(command);
+    bool kept = command < kCommandCount && kFuzzableCommands[command];
     // At an odd offset too: the filter must not depend on where the runner thinks records start.
     for (size_t offset : {0u, 13u}) {
       std::vector<uint8_t> image(offset, 0xEE);
-      std::vector<uint8_t> record = SysCall(c.command);
+      std::vector<uint8_t> record = SysCall(command);
       image.insert(image.end(), record.begin(), record.end());
       FilterSystemCalls(image);
-      EXPECT_EQ(image[offset], c.kept ? BC_SYS_N_N : 0);
-      EXPECT_EQ(image[offset + 8], record[8]);  // nothing else changes
+      EXPECT_EQ(image[offset], kept ? BC_SYS_N_N : 0);
+      EXPECT_TRUE(std::equal(record.begin() + 1, record.end(), image.begin() + offset + 1));  // nothing else
     }
   }
+  EXPECT_FALSE(kFuzzableCommands[kUnusedCommandSlot]);
 }
 
 TEST(CommandFilter, ARecordCutShortIsCleared) {
