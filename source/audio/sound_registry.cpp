@@ -51,6 +51,7 @@ SoundData* MusicFor(int32_t id) {
 }  // namespace
 
 void AUD_Init() {
+  // The instance lock is a static std::mutex: it exists before this call and cannot fail to.
   if (sInitialized) return;  // one life per run; a second call keeps the loaded data
   AUD_ResetInstances();
   sSounds = HT_Create(kRegistryBuckets);
