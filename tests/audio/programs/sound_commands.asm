@@ -81,6 +81,6 @@
     SYS_N_N MUSIC_EXISTS, 1
     PUSH_R r0
     SYS_N_N PLN, 1
-    PUSH_N 700
+    PUSH_N 1000
     SYS_N_N SLEEP_MS, 1
     END
