@@ -79,6 +79,7 @@ const PixelKernels& ScalarKernels() { return kScalar; }
 
 const PixelKernels& ActiveKernels() {
   static const PixelKernels& chosen = [] () -> const PixelKernels& {
+    if (const PixelKernels* k = Avx512Kernels()) return *k;
     if (const PixelKernels* k = Avx2Kernels()) return *k;
     if (const PixelKernels* k = Sse2Kernels()) return *k;
     return kScalar;

@@ -45,6 +45,7 @@ struct PixelKernels {
 const PixelKernels& ScalarKernels();
 const PixelKernels* Sse2Kernels();  // null where the build has no SSE2 code
 const PixelKernels* Avx2Kernels();  // null where the build or the processor lacks AVX2
+const PixelKernels* Avx512Kernels();  // null where the processor lacks AVX-512 F, BW and DQ
 // The fastest set this processor runs; chosen once.
 const PixelKernels& ActiveKernels();
 

@@ -14,6 +14,7 @@ std::vector<const img::PixelKernels*> SimdSets() {
   std::vector<const img::PixelKernels*> sets;
   if (const img::PixelKernels* k = img::Sse2Kernels()) sets.push_back(k);
   if (const img::PixelKernels* k = img::Avx2Kernels()) sets.push_back(k);
+  if (const img::PixelKernels* k = img::Avx512Kernels()) sets.push_back(k);
   return sets;
 }
 
