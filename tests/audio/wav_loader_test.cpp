@@ -129,7 +129,9 @@ TEST_F(WavLoaderTest, SignedWidthsUseTheirScalesBitForBit) {
   }
   Wav wav;
   wav.data = Samples({-32768}, 16);
-  EXPECT_NEAR(Load(wav)->samples[0], -1.000015, 1e-6);
+  SoundPtr s = Load(wav);
+  ASSERT_NE(s, nullptr);
+  EXPECT_NEAR(s->samples[0], -1.000015, 1e-6);
 }
 
 TEST_F(WavLoaderTest, StereoFramesAreLeftThenRight) {
@@ -276,6 +278,23 @@ TEST_F(WavLoaderTest, OddRatiosSelectTheNearestLowerFrame) {
   EXPECT_EQ(SourceFrame(*s, 2), 0);   // 0.73
   EXPECT_EQ(SourceFrame(*s, 3), 1);   // 1.09
   EXPECT_EQ(SourceFrame(*s, 26), 9);  // 9.43
+}
+
+TEST_F(WavLoaderTest, LengthUsesTheExactRatioSelectionTheSinglePrecisionOne) {
+  // 8000 Hz, 160 frames: 160 / (8000 / 22050) is exactly 441 frames; the float ratio, slightly
+  // above the exact one, would give 440.99999.
+  SoundPtr s = Load(Ramp(8000, 160));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->frameCount, 441);
+  EXPECT_EQ(SourceFrame(*s, 440), 159);
+  // 7056 Hz is a ratio of exactly 0.32, stored as the float 0.31999999: output frame 25 selects
+  // input frame trunc(7.9999998) = 7, where the exact ratio would give 8.
+  s = Load(Ramp(7056, 20));
+  ASSERT_NE(s, nullptr);
+  ASSERT_EQ(s->frameCount, 62);
+  EXPECT_EQ(SourceFrame(*s, 24), 7);
+  EXPECT_EQ(SourceFrame(*s, 25), 7);
+  EXPECT_EQ(SourceFrame(*s, 26), 8);
 }
 
 TEST_F(WavLoaderTest, ConversionsTooLongToCountAreRefused) {
