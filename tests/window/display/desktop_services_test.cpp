@@ -82,13 +82,16 @@ TEST_F(Desktop, ClipboardFromAnotherProgramInWindows1252) {
 }
 
 // Waits for the zenity window, focuses it and types keys into it (on a helper thread, while the
-// dialog call pumps renv's window). If the keys cannot be delivered, the dialog process is ended
-// by its id, so that a test never hangs.
+// dialog call pumps renv's window). A busy machine may start the dialog slowly and drop early
+// keys, so the keys are sent again while the dialog lives; if it still lives after that, it is
+// ended by its process id, so that a test never hangs.
 std::thread Answer(const std::string& keys) {
   return std::thread([keys] {
-    xvfb::Run("id=$(timeout 30 xdotool search --sync --onlyvisible --class zenity | head -1); "
-              "[ -n \"$id\" ] && sleep 1 && xdotool windowfocus --sync $id && " + keys +
-              " || kill $(xdotool getwindowpid $id)");
+    xvfb::Run("id=$(timeout 60 xdotool search --sync --onlyvisible --class zenity | head -1); "
+              "[ -n \"$id\" ] || exit 1; pid=$(timeout 10 xdotool getwindowpid $id); "
+              "for try in 1 2 3 4 5; do sleep 2; kill -0 $pid 2>/dev/null || exit 0; "
+              "timeout 10 xdotool windowfocus $id && sleep 0.3 && " + keys + "; done; "
+              "sleep 3; kill $pid 2>/dev/null");
   });
 }
 
@@ -97,7 +100,7 @@ TEST_F(Desktop, OpenDialogReturnsTheChosenExistingFile) {
   int fd = mkstemps(path, 4);
   ASSERT_GE(fd, 0);
   close(fd);
-  std::thread answer = Answer("xdotool key ctrl+l && sleep 0.5 && xdotool type --delay 10 '" +
+  std::thread answer = Answer("xdotool key ctrl+l ctrl+a && xdotool type --delay 10 '" +
                               std::string(path) + "' && sleep 0.5 && xdotool key Return");
   Freed got{WIN_OpenFileDialog("png")};
   answer.join();
