@@ -1,17 +1,34 @@
 #include "vm/marker.h"
 
+#include <cstdint>
+
 #include "vm/instruction.h"
 
+namespace {
+
+// The seven-byte window as one integer, oldest byte highest. As an immediate in the code its bytes
+// lie in the opposite order, so the marker still never appears contiguously in this executable.
+constexpr uint64_t kWindowMask = (uint64_t{1} << (8 * kMarkerLength)) - 1;
+constexpr uint64_t kPackedMarker = uint64_t{kMarker0} << 48 | uint64_t{kMarker1} << 40 | uint64_t{kMarker2} << 32 |
+                                   uint64_t{kMarker3} << 24 | uint64_t{kMarker4} << 16 | uint64_t{kMarker5} << 8 |
+                                   uint64_t{kMarker6};
+
+}  // namespace
+
+// Reads in blocks, sliding the window over every byte; the file is then positioned just behind
+// the first complete occurrence.
 bool RENV_FindImage(FILE* file) {
-  unsigned char window[kMarkerLength] = {};
-  int c;
-  while ((c = std::getc(file)) != EOF) {
-    for (int i = 0; i + 1 < kMarkerLength; ++i) window[i] = window[i + 1];
-    window[kMarkerLength - 1] = static_cast<unsigned char>(c);
-    if (window[0] == kMarker0 && window[1] == kMarker1 && window[2] == kMarker2 && window[3] == kMarker3 &&
-        window[4] == kMarker4 && window[5] == kMarker5 && window[6] == kMarker6) {
-      return true;
+  long base = std::ftell(file);
+  if (base < 0) return false;
+  unsigned char block[65536];
+  uint64_t window = 0;  // seven zero bytes
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) {
+    for (size_t i = 0; i < n; ++i) {
+      window = ((window << 8) | block[i]) & kWindowMask;
+      if (window == kPackedMarker) return std::fseek(file, base + static_cast<long>(i) + 1, SEEK_SET) == 0;
     }
+    base += static_cast<long>(n);
   }
   return false;
 }
