@@ -4,8 +4,10 @@
 // largest precision, 127, needs 438 bytes) and only the final string is allocated.
 #include "vm/value.h"
 
+#include <cmath>
 #include <cstdio>
 
+#include "common/number.h"
 #include "hash_table/block_pool.h"
 
 namespace {
@@ -54,7 +56,23 @@ int EqualVariables(const Variable* a, const Variable* b) {
   }
 }
 
+// Whole numbers -- counters, indices, most of what programs print -- skip the formatter: "%.*f"
+// prints their digits exactly and the trimming removes the whole fraction at any precision, so
+// the digits alone are the same text ("-0" included).
+const char* FormatWholeNumber(double n) {
+  uint64_t magnitude = static_cast<uint64_t>(renv::ToInt64(std::fabs(n)));
+  char* p = sToStrBuf + kToStrBufBytes - 1;
+  *p = '\0';
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (std::signbit(n)) *--p = '-';
+  return p;
+}
+
 const char* FormatNumber(double n, int32_t precision) {
+  if (std::fabs(n) < 1e18 && n == std::trunc(n)) return FormatWholeNumber(n);  // NaN fails both
   if (precision < 0) precision = 0;
   if (precision > kMaxPrecision) precision = kMaxPrecision;
   int length = std::snprintf(sToStrBuf, kToStrBufBytes, "%.*f", static_cast<int>(precision), n);

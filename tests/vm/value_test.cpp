@@ -73,6 +73,36 @@ TEST(Value, NumberTextAtPrecisionEight) {
   EXPECT_EQ(biggest.size(), 310u);  // '-', 309 digits, no fraction left after trimming
 }
 
+// The formatter's own text, trimmed as the text form trims it: the oracle for the shortcuts.
+std::string PrintfText(double n, int precision) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", precision, n);
+  std::string s = buf;
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+TEST(Value, WholeNumbersMatchTheFormatterAtEveryPrecision) {
+  const double cases[] = {0.0, -0.0, 1, -1, 9, 10, 99, 100, 12345678, -2147483648.0, 4294967296.0,
+                          9007199254740993.0, 999999999999999872.0, -999999999999999872.0,
+                          1e18, 123456789012345678901.0, 1e300, 0.5, -0.5, 1.0 / 3};
+  for (double n : cases)
+    for (int precision : {0, 1, 8, 20, 127}) {
+      const char* text = FormatNumber(n, precision);
+      ASSERT_NE(text, nullptr);
+      EXPECT_EQ(text, PrintfText(n, precision)) << n << " at " << precision;
+    }
+  uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 20000; ++i) {
+    state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+    double n = static_cast<double>(static_cast<int64_t>(state) >> (state % 64));
+    ASSERT_EQ(FormatNumber(n, 8), PrintfText(n, 8)) << n;
+  }
+}
+
 TEST(Value, PrecisionIsClampedAndOnlyAFractionIsTrimmed) {
   EXPECT_EQ(TextOf(Num(3.7), -5), "4");  // clamped to 0
   EXPECT_EQ(TextOf(Num(100), 0), "100"); // no point: the zeros are digits, not a fraction
