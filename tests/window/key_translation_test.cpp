@@ -52,6 +52,7 @@ TEST(TranslateKey, Table) {
       {"Dvorak: the semicolon position types s", kSemicolon, 's', 0, 'S', false},
       {"ISO 102nd key", kIso102, '<', 0, 0xE2, false},
       {"F1", kF1, kNonChar | kF1, 0, 0x70, false},
+      {"F10", kF10, kNonChar | kF10, 0, 0x79, false},
       {"F12", kF12, kNonChar | kF12, 0, 0x7B, false},
       {"Delete", kDelete, 0x7F, 0, 0x2E, true},
       {"Right arrow", kRight, kNonChar | kRight, 0, 0x27, true},
