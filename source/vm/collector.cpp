@@ -7,6 +7,9 @@
 // two places that hold tables under construction (a deep copy, a local table being adopted).
 // sMemoryParent is not a root: a sweep resets it when it frees its table.
 //
+// The timing rule (collections less than a second apart on average double the allocation table)
+// applies only to collections that a full allocation table forced.
+//
 // Marking and deep copying keep explicit work stacks, so a table nested a million levels deep is
 // handled without growing the C stack.
 #include "vm/collector.h"
@@ -184,6 +187,10 @@ int32_t GarbageCollect(int grow) {
     ++sGCPerformanceCycleCount;
     return released;
   }
+  // Only a collection forced by a full allocation table may grow it by the timing rule. Counting
+  // requested ones (BC_GC, unlocking) too would let a loop of BC_GC double the table every 16
+  // iterations without allocating anything, until memory runs out.
+  if (!grow) return released;
   uint32_t average = 0;
   for (uint32_t d : sGCPerformanceTimeDeltas) average += d / kTimingRing;
   if (average <= 999) Grow();

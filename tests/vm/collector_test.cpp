@@ -92,6 +92,32 @@ TEST(Collector, LockedCollectorGrowsAndCatchesUpOnUnlock) {
             "gc: Increasing capacity from 512 to 1024\nunlock once\nunlock twice\ngc: Released 600 tables\n");
 }
 
+TEST(Collector, OnlyAllocationForcedCollectionsGrowByTheTimingRule) {
+  // 300 requested collections, each releasing one table, come far less than a second apart: the
+  // allocation table keeps its size (growing here would double it every 16 rounds, without bound).
+  Program requested;
+  requested.debug = true;
+  Repeat(requested, 300, [&] {
+    requested.Op(BC_NEWTBL_R, 0);
+    requested.Op(BC_CLR_R, 0);
+    requested.Op(BC_GC);
+  });
+  RunResult r = Execute(requested);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Count(r.out, "gc: Released 1 tables\n"), 300u);
+  EXPECT_EQ(Count(r.out, "gc: Increasing"), 0u);
+
+  // Garbage that fills the table again and again: after 16 quick releasing collections the 17th
+  // doubles it.
+  Program forced;
+  forced.debug = true;
+  Repeat(forced, 20 * 510, [&] { forced.Op(BC_NEWTBL_R, 0); });
+  r = Execute(forced);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(Count(r.out, "gc: Released 510 tables\n"), 17u) << r.out;
+  EXPECT_NE(r.out.find("gc: Increasing capacity from 512 to 1024\n"), std::string::npos) << r.out;
+}
+
 TEST(Collector, LocalsAndIteratorsAreRoots) {
   Program p;
   p.debug = true;
