@@ -76,14 +76,31 @@ void Span(Image* image, int64_t x0, int64_t x1, int64_t y, uint32_t colour) {
   }
 }
 
-// Bresenham from (x0, y0) to (x1, y1), both included, pixel blend. x and y move monotonically,
-// so once either has left the clip rectangle in its direction of travel no later point can be
-// inside and the walk stops early.
+// Bresenham from (x0, y0) to (x1, y1), both included, pixel blend, with the error term
+// err = dx + dy + nx * dy + ny * dx after nx steps in x and ny in y (dy <= 0). The major axis
+// steps on every iteration, and after k iterations the minor axis has stepped
+// floor((2 * minor * k + major) / (2 * major)) times; so the walk can start directly at the
+// first point whose major coordinate is inside the clip rectangle, in exactly the state the
+// full walk would have there. Both coordinates move monotonically, so once either has left the
+// clip rectangle in its direction of travel no later point can be inside and the walk stops.
 void DiagonalLine(Image* image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour) {
   const int64_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
   const int64_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
-  int64_t err = dx + dy;
-  int64_t x = x0, y = y0;
+  const bool xMajor = dx >= -dy;
+  const int64_t major = xMajor ? dx : -dy, minor = xMajor ? -dy : dx;
+  const int64_t majorStart = xMajor ? x0 : y0, majorStep = xMajor ? sx : sy;
+  const int64_t clipLo = xMajor ? image->clipX : image->clipY;
+  const int64_t clipHi = xMajor ? image->clipRight : image->clipBottom;
+  int64_t skip = 0;  // iterations before the major coordinate can be inside the clip
+  if (majorStep > 0 && majorStart < clipLo) skip = clipLo - majorStart;
+  if (majorStep < 0 && majorStart >= clipHi) skip = majorStart - (clipHi - 1);
+  if (skip > major) return;
+  const auto minorSteps = static_cast<int64_t>(
+      (static_cast<__int128>(2 * minor) * skip + major) / (2 * static_cast<__int128>(major)));
+  const int64_t nx = xMajor ? skip : minorSteps, ny = xMajor ? minorSteps : skip;
+  int64_t x = x0 + sx * nx, y = y0 + sy * ny;
+  int64_t err = static_cast<int64_t>(static_cast<__int128>(dx) + dy + static_cast<__int128>(nx) * dy +
+                                     static_cast<__int128>(ny) * dx);
   for (;;) {
     if (InsideClip(image, x, y)) {
       BlendPixel(PixelAt(image, x, y), colour);

@@ -1,5 +1,6 @@
 // Drawing primitives: both blend rules bit for bit, where they differ, lines, outlines, polygon
 // rows, the crossing list beyond 16, and clipping of coordinates anywhere in 32 bits.
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -253,4 +254,51 @@ TEST(DrawPrimitives, HugeCoordinatesAreClippedNotOverflowed) {
   EXPECT_EQ(Px(lines.get(), 15, 3), 0x80FFFFFFu);
   EXPECT_EQ(Px(lines.get(), 2, 15), 0x80FFFFFFu);
   EXPECT_EQ(Px(lines.get(), 15, 15), 0x80FF0000u);
+}
+
+TEST(DrawPrimitives, DiagonalLinesFromFarAwayMatchTheFullWalk) {
+  // The plain walk from the first point, every point tested against the clip rectangle.
+  auto modelLine = [](Image* image, int64_t x0, int64_t y0, int64_t x1, int64_t y1, uint32_t colour) {
+    const int64_t dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int64_t dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int64_t err = dx + dy, x = x0, y = y0;
+    for (;;) {
+      if (x >= image->clipX && x < image->clipRight && y >= image->clipY && y < image->clipBottom) {
+        image->buffer[y * image->width + x] = colour;
+      }
+      if (x == x1 && y == y1) return;
+      const int64_t e2 = 2 * err;
+      if (e2 >= dy) { err += dy; x += sx; }
+      if (e2 <= dx) { err += dx; y += sy; }
+    }
+  };
+  std::mt19937 rng(77);
+  auto uniform = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+  int crossing = 0;
+  for (int round = 0; round < 3000; ++round) {
+    ImagePtr image = MakeImage(40, 30, 0x80000000);
+    ImagePtr expected = MakeImage(40, 30, 0x80000000);
+    IMG_SetClipRect(image.get(), uniform(-3, 20), uniform(-3, 15), uniform(0, 40), uniform(0, 30));
+    IMG_SetClipRect(expected.get(), image->clipX, image->clipY, image->clipRight - image->clipX,
+                    image->clipBottom - image->clipY);
+    // Through a point near the image, in a random direction, from far away on either side.
+    const int px = uniform(-5, 45), py = uniform(-5, 35);
+    const int ddx = uniform(-50, 50), ddy = uniform(-50, 50);
+    const int before = uniform(0, 400), after = uniform(0, 400);
+    const int x0 = px - before * ddx, y0 = py - before * ddy;
+    const int x1 = px + after * ddx, y1 = py + after * ddy;
+    if (x0 == x1 || y0 == y1) continue;  // rows and columns take the fill path
+    IMG_DrawLine(image.get(), x0, y0, x1, y1, 0x80FFFFFF);
+    modelLine(expected.get(), x0, y0, x1, y1, 0x80FFFFFF);
+    for (int i = 0; i < 40 * 30; ++i) {
+      ASSERT_EQ(image->buffer[i], expected->buffer[i]) << x0 << "," << y0 << " " << x1 << "," << y1;
+    }
+    if (!Drawn(image.get(), 0x80000000).empty()) ++crossing;
+  }
+  EXPECT_GT(crossing, 1000);  // most of the lines really cross the clip rectangle
+  // Ends at the extremes of 32 bits: the walk starts near the image instead of 2^31 steps away.
+  ImagePtr image = MakeImage(16, 16, 0x80000000);
+  IMG_DrawLine(image.get(), INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, 0x80FFFFFF);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(Px(image.get(), i, i), 0x80FFFFFFu) << i;
+  EXPECT_EQ(Drawn(image.get(), 0x80000000).size(), 16u);
 }
