@@ -81,11 +81,15 @@ Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes) {
   int width = 0, height = 0, channels = 0;
   // Refuse oversized pictures from their header, before the decoder allocates for them.
   if (stbi_info_from_memory(data, length, &width, &height, &channels) &&
-      (width <= 0 || height <= 0 || int64_t{width} * height > kImageMaxPixels)) {
+      (width <= 0 || height <= 0 || int64_t{width} * height > kImageMaxDecodedPixels)) {
     return nullptr;
   }
   stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
   if (!decoded) return nullptr;
+  if (int64_t{width} * height > kImageMaxDecodedPixels) {
+    stbi_image_free(decoded);
+    return nullptr;
+  }
   // The decoder allocates with malloc, which is what an Image's buffer is freed with.
   auto* pixels = reinterpret_cast<uint32_t*>(decoded);
   Image* image = IMG_FromBuffer(pixels, width, height);

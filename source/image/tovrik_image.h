@@ -39,6 +39,10 @@ struct Image {
 // are refused with null, so that width*height*4 never overflows and hostile files cannot ask
 // for absurd amounts of memory: 2^26 pixels (256 MiB), e.g. 8192 x 8192.
 inline constexpr int64_t kImageMaxPixels = int64_t{1} << 26;
+// The largest picture a file may decode to: 2^24 pixels (64 MiB), e.g. 4096 x 4096. Lower than
+// the creation limit because a file of a few bytes can declare it, and the decoder allocates
+// several buffers of that size before it finds out the data is missing.
+inline constexpr int64_t kImageMaxDecodedPixels = int64_t{1} << 24;
 
 // New image, every pixel = fill. hasAlpha = cellAlpha[0] = 1 if fill's alpha byte is below 128.
 // Colour key off (0x80FF00FF), grid 1x1, clip = whole image.
@@ -53,7 +57,7 @@ Image* IMG_FromBuffer(uint32_t* buffer, int32_t width, int32_t height);
 
 // Decodes a PNG, JPEG, BMP, GIF, PSD, HDR or PIC file. Alpha 255 becomes 128; any other 8-bit
 // alpha a8 becomes a8 >> 1 and sets hasAlpha (and cellAlpha[0]). Null on a missing, unreadable,
-// undecodable or oversized file.
+// undecodable or oversized file (more than kImageMaxDecodedPixels).
 Image* IMG_Load(const char* path);
 // The same from bytes in memory (IMG_Load reads the file and calls this).
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes);

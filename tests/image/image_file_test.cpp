@@ -182,7 +182,9 @@ TEST(ImageFile, OversizedHeadersAreRefusedBeforeDecoding) {
       png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
     }
   };
-  setSize(8193, 8192);  // just over 2^26 pixels
+  setSize(4097, 4096);  // just over 2^24 pixels, the most a file may decode to
+  EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
+  setSize(1, 1 << 24 | 1);
   EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
   setSize(0x7FFFFFFF, 0x7FFFFFFF);
   EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
