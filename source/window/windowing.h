@@ -31,8 +31,8 @@
 //
 // The window hands its input to these functions while it pumps. Any member may be null (that
 // event is then dropped). Installed once, usually by the command layer at start; the sinks are
-// called only from inside WIN_Set, WIN_Update, WIN_Redraw's pumping callers and the drawing
-// wrappers' automatic presentation, never from another thread.
+// called only from inside WIN_Set, WIN_Update, the file dialogs (which pump while they wait) and
+// the drawing wrappers' automatic presentation, never from another thread.
 struct WIN_EventSinks {
   void (*keyDown)(int32_t key);          // virtual key 0..255 went down (repeats while held)
   void (*keyUp)(int32_t key);            // virtual key 0..255 went up
@@ -65,7 +65,8 @@ void WIN_Init();
 //   scale == 0:      a resizable window, width x height at first; its client area cannot shrink
 //                    below minWidth x minHeight; every resize makes the back buffer the new
 //                    client size (one back-buffer pixel per screen pixel).
-// The window is centred on the desktop, shown, raised and given the keyboard focus. The back
+// The client area is centred in the desktop's work area; the window is shown, raised and given
+// the keyboard focus. The back
 // buffer is replaced by an opaque black one of width x height with the old picture copied to its
 // top-left corner; a drawing target that was the back buffer follows to the new one. Then
 // presents and pumps once. Always returns 0 (success), also without a display.
@@ -92,7 +93,7 @@ void WIN_SetAutoRedraw(int32_t flag);  // initial 1
 int32_t WIN_AutoRedraw();
 
 int32_t WIN_HasWindow();  // 1 while a window exists (WIN_Set was called and WIN_Close was not)
-int32_t WIN_Active();     // 1 while the window has the focus
+int32_t WIN_Active();     // 1 while the window has the focus (never without a display)
 int32_t WIN_Width();      // back-buffer width, 0 before the first WIN_Set
 int32_t WIN_Height();     // back-buffer height
 
@@ -226,17 +227,20 @@ int32_t WIN_FontHeight(int32_t id);                   // line height; 0 if unkno
 // answers. Texts are Windows-1252; every text returned is a new std::malloc copy the caller frees
 // with std::free.
 
-// Puts text on the clipboard; an empty or null text leaves the clipboard as it is. Characters
-// without a place in the desktop's text encoding never occur: every Windows-1252 byte has one.
+// Puts text on the clipboard as UTF-8; an empty or null text leaves the clipboard as it is. On X11
+// the text is served to other programs while renv runs (and pumps); without a display the
+// clipboard is the process's own.
 void WIN_SetClipboardText(const char* text);
 // The clipboard's text converted to Windows-1252 (characters outside it are dropped), or null when
-// it holds no text or there is no display.
+// it holds no text.
 char* WIN_GetClipboardText();
 // The path the user picked in an open-file dialog (existing files only), or null when cancelled
-// or no dialog can be shown. A non-empty extension (without the full stop) filters the list to
-// "*.extension".
+// or no dialog can be shown (no display, neither zenity nor kdialog installed). A non-empty
+// extension (without the full stop, any length) filters the list to "*.extension". The path is
+// returned in the file system's own bytes, unconverted, so that the file commands can open it.
 char* WIN_OpenFileDialog(const char* extension);
 // The same for a save dialog: any name is accepted, as typed, with no overwrite prompt.
 char* WIN_SaveFileDialog(const char* extension);
-// A modal box with the text, the caption as its title and one OK button. Always 0.
+// A modal box with the text, the caption as its title and one OK button, owned by the window if
+// there is one; returns when the user dismisses it (at once without a display). Always 0.
 int32_t WIN_MessageBox(const char* caption, const char* text);
