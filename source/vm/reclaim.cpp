@@ -33,6 +33,10 @@
 namespace {
 
 std::vector<Variable*> sOrphans;
+// Orphans are also checked when their number reaches this, so that a program that deletes what a
+// cursor points at over and over without collecting does not pile them up.
+constexpr size_t kOrphanCheckMinimum = 1024;
+size_t sOrphanCheckAt = kOrphanCheckMinimum;
 std::vector<HashTable*> sLocalTablePool;
 constexpr size_t kLocalTablePoolLimit = 256;
 // Above this many buckets a hint is not trusted: tables grow by themselves anyway.
@@ -53,6 +57,10 @@ void ReleaseTableVariable(void* variable) {
   Variable* v = static_cast<Variable*>(variable);
   if (IsCursorTarget(v)) {
     sOrphans.push_back(v);
+    if (sOrphans.size() >= sOrphanCheckAt) {
+      FlushOrphans(false);
+      sOrphanCheckAt = std::max(kOrphanCheckMinimum, sOrphans.size() * 2);
+    }
     return;
   }
   DeleteVariable(v);
@@ -69,7 +77,10 @@ void FlushOrphans(bool all) {
     }
   }
   sOrphans.resize(kept);
-  if (all) sOrphans.shrink_to_fit();
+  if (all) {
+    sOrphans.shrink_to_fit();
+    sOrphanCheckAt = kOrphanCheckMinimum;
+  }
 }
 
 HashTable* AcquireLocalTable(int32_t buckets) {

@@ -29,6 +29,30 @@ TEST(CursorSafety, SavedCursorIntoADeletedFieldStaysWritable) {
   EXPECT_EQ(r.out, "0\n");
 }
 
+TEST(CursorSafety, ManyDeletedCursorTargetsWithoutACollection) {
+  // 5000 times: delete the field a saved cursor points at, then write through that cursor. The
+  // kept variables are checked and freed in batches, never while a cursor points at one.
+  Program p;
+  p.LoadN(8, 5000);
+  p.LoadN(7, 1);
+  int32_t top = p.Op(BC_MGLOBAL);
+  p.Op(BC_MADD_S, p.S("x"));
+  p.Op(BC_MLOAD_S, p.S("x"));
+  p.Op(BC_MSET_S, p.S("value"));
+  p.Op(BC_MPUSH);
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MDEL_S, p.S("x"));
+  p.Op(BC_MPOP);
+  p.Op(BC_MSET_S, p.S("written after delete"));
+  p.Op(BC_MGET_R, 1);
+  p.Op(BC_SUB_R_R, 8, 7);
+  p.Op(BC_JMPT_R, 8, top);
+  p.Print(1);
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "written after delete\n");
+}
+
 TEST(CursorSafety, CursorIntoASweptTable) {
   Program p;
   p.Op(BC_NEWTBL_R, 5);
