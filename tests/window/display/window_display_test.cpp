@@ -175,6 +175,21 @@ TEST_F(OnScreen, SecondSetWindowReplacesTheWindow) {
   EXPECT_EQ(xvfb::GetGeometry(second).w, 400);
 }
 
+TEST_F(OnScreen, OversizedWindowsAreRefusedWithoutHarm) {
+  // Larger than any X window can be: the back buffer still exists, the window does not.
+  WIN_Set("huge", 20000, 100, 0, 1, 64, 48);
+  EXPECT_EQ(WIN_HasWindow(), 1);
+  EXPECT_EQ(WIN_Width(), 20000);
+  EXPECT_EQ(WIN_ImageExists(kWinPrimaryImageId), 1);
+  EXPECT_EQ(xvfb::FindWindow("huge"), 0u);
+  WIN_Set("huge2", 5000, 100, 0, 4, 64, 48);
+  WIN_SetAutoRedraw(1);
+  WIN_SetPixel(4999, 99);
+  WIN_Update();
+  // A later ordinary window works again.
+  EXPECT_NE(Open("after", 64, 48, 0, 1), 0u);
+}
+
 // ---- Presentation --------------------------------------------------------------------------------
 
 class Presentation : public OnScreen, public testing::WithParamInterface<std::tuple<int, bool>> {};
