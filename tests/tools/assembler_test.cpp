@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "asm_syntax.h"
+#include "commands/command_list.h"
 #include "vm/opcodes.h"
 
 namespace renv::tools {
@@ -216,6 +217,28 @@ TEST(Assembler, ReportsEveryErrorAndKeepsLaterLabelsRight) {
   EXPECT_EQ(r.errors[1].line, 2);
   // The broken lines still take their instruction slot, so x is instruction 3.
   EXPECT_EQ(r.image.instructions[2].a, 3u);
+}
+
+}  // namespace
+}  // namespace renv::tools
+
+namespace renv::tools {
+namespace {
+
+TEST(AsmSyntax, EveryOpcodeAndCommandNameReadsBackToItsNumber) {
+  for (int op = 1; op < kOpcodeCount; ++op) {
+    EXPECT_EQ(FindMnemonic(Mnemonic(kOpcodes[op])), op) << kOpcodes[op].name;
+  }
+  EXPECT_FALSE(FindMnemonic("BC_END"));  // written without the prefix
+  int named = 0;
+  for (int i = 0; i < kCommandCount; ++i) {
+    if (CommandMnemonic(i).empty()) continue;
+    ++named;
+    EXPECT_EQ(FindCommand(CommandMnemonic(i)), i) << CommandMnemonic(i);
+  }
+  EXPECT_EQ(named, 109);  // every slot but the unused one
+  EXPECT_EQ(CommandMnemonic(0), "PLN");
+  EXPECT_FALSE(FindCommand("SYS_PLN"));
 }
 
 }  // namespace
