@@ -5,8 +5,6 @@
 // owns the clipping, which is what keeps every write inside dst's clip rectangle and every read
 // inside src. Clipping sums are done in 64 bits so that no coordinate a program passes can
 // overflow them.
-#include <algorithm>
-#include <cstring>
 
 #include "image/pixel_kernels.h"
 #include "image/tovrik_image.h"
