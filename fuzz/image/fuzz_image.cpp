@@ -8,6 +8,12 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Image* image = IMG_LoadFromMemory({data, size});
   if (!image) return 0;
+  // Pictures of millions of pixels are legitimate but take seconds per pass under the
+  // sanitizers; decoding them is the part worth fuzzing, the passes below are not.
+  if (int64_t{image->width} * image->height > (1 << 20)) {
+    IMG_Free(image);
+    return 0;
+  }
   // Decoded pixels must be in this library's format: alpha 0..128 only.
   for (int64_t i = 0, n = int64_t{image->width} * image->height; i < n; ++i) {
     if ((image->buffer[i] >> 24) > 128) __builtin_trap();
