@@ -208,4 +208,15 @@ TEST_F(WindowLineInputTest, RightJustifiedInputKeepsTheCursorAtTheCaret) {
   EXPECT_EQ(WIN_CaretY(), 36);
 }
 
+// A window whose back buffer could not be made (too many pixels): there is nothing to copy or
+// draw into, and the input still takes its text and ends.
+TEST_F(WindowLineInputTest, WithoutBackBufferTheInputStillEnds) {
+  OpenWindow(100000, 100000);
+  ASSERT_EQ(WIN_ImageExists(kWinPrimaryImageId), 0);
+  TypeAt({{1, Codes("ok\r")}});
+  Result r(Call(ReadLine, {}));
+  EXPECT_EQ(r.Text(), "ok");
+  EXPECT_EQ(WIN_ImageExists(kWinLineInputImageId), 0);
+}
+
 }  // namespace
