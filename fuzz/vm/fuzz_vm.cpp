@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "command_filter.h"
+#include "command_sandbox.h"
 #include "wrapped_image.h"
 #include "vm/renv.h"
 
@@ -21,6 +22,7 @@ constexpr uint64_t kStepLimit = 50000;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RENV_SetStepLimit(kStepLimit);
+  renv::fuzz::PrepareCommandSandbox();
   int devNull = ::open("/dev/null", O_WRONLY);
   if (devNull >= 0) {
     ::dup2(devNull, STDOUT_FILENO);
@@ -36,5 +38,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char arg1[] = "arg";
   char* argv[] = {arg0, arg1, nullptr};
   RENV_RunImage(image.data(), image.size(), 2, argv);
+  renv::fuzz::CleanCommandSandbox();
   return 0;
 }

@@ -17,11 +17,15 @@ struct FileRecord {
 };
 
 HashTable* sFiles;
-FileNameFilter sFileNameFilter;
+// Every id in 0 .. sFreeIdHint - 1 is in use, so the search for the lowest free id starts here:
+// a program that keeps opening files finds its next id at once instead of rescanning from 0.
+int32_t sFreeIdHint;
+FileNameGate sFileNameGate;
 
 FILE* OpenStream(const char* name, char mode) {
-  if (sFileNameFilter && !sFileNameFilter(name)) return nullptr;
-  return std::fopen(name, mode == 'w' ? "wb" : "rb");
+  const char* path = sFileNameGate ? sFileNameGate(name) : name;
+  if (!path) return nullptr;
+  return std::fopen(path, mode == 'w' ? "wb" : "rb");
 }
 
 void Register(int32_t id, FILE* file, char mode) {
@@ -34,8 +38,9 @@ void Register(int32_t id, FILE* file, char mode) {
 Variable OpenWithNewId(Variable* nameArg, char mode) {
   FILE* file = OpenStream(TextArg(nameArg), mode);
   if (!file) return UnsetResult();
-  int32_t id = 0;
-  while (HT_Exists(sFiles, nullptr, id)) ++id;  // at most as many steps as files are open
+  int32_t id = sFreeIdHint;
+  while (HT_Exists(sFiles, nullptr, id)) ++id;  // ends: there are fewer open files than ids
+  sFreeIdHint = id + 1;
   Register(id, file, mode);
   return NumberResult(id);
 }
@@ -96,6 +101,7 @@ bool IsTokenSpace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 void SYS_InitFiles() {
   if (sFiles) SYS_ReleaseFiles();
   sFiles = HT_Create(1);
+  sFreeIdHint = 0;
 }
 
 void SYS_ReleaseFiles() {
@@ -110,7 +116,7 @@ void DeleteFile(void* data) {
   std::free(record);
 }
 
-void SYS_SetFileNameFilter(FileNameFilter filter) { sFileNameFilter = filter; }
+void SYS_SetFileNameGate(FileNameGate gate) { sFileNameGate = gate; }
 
 Variable CreateFile(int32_t, Variable* args) { return OpenWithNewId(&args[0], 'w'); }
 Variable OpenFile(int32_t, Variable* args) { return OpenWithNewId(&args[0], 'r'); }
@@ -123,7 +129,8 @@ Variable OpenFileLegacy(int32_t, Variable* args) {
 }
 
 Variable FreeFile(int32_t, Variable* args) {
-  HT_Delete(sFiles, nullptr, IntArg(&args[0]), DeleteFile);
+  int32_t id = IntArg(&args[0]);
+  if (HT_Delete(sFiles, nullptr, id, DeleteFile) && id >= 0 && id < sFreeIdHint) sFreeIdHint = id;
   return UnsetResult();
 }
 

@@ -17,10 +17,12 @@ void SYS_ReleaseFiles();
 // The registry's release callback: closes the stream and frees the record.
 void DeleteFile(void* record);
 
-// A gate every file name passes before it is opened: null (the default) allows every name. The
-// fuzzer installs one that keeps programs inside its scratch directory.
-using FileNameFilter = bool (*)(const char* name);
-void SYS_SetFileNameFilter(FileNameFilter filter);
+// A gate every file name passes before it is opened: it returns the path to open (which must stay
+// valid until the next call), or null to refuse the name as if the file could not be opened. With
+// no gate (the default) every name is opened as given. The fuzzer installs one that keeps programs
+// inside its scratch directory.
+using FileNameGate = const char* (*)(const char* name);
+void SYS_SetFileNameGate(FileNameGate gate);
 
 Variable CreateFile(int32_t argc, Variable* args);        // (name) -> id or UNSET
 Variable CreateFileLegacy(int32_t argc, Variable* args);  // (id, name)

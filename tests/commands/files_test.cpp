@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,7 +32,7 @@ class FileCommandsTest : public ::testing::Test {
   }
   void TearDown() override {
     SYS_ReleaseFiles();
-    SYS_SetFileNameFilter(nullptr);
+    SYS_SetFileNameGate(nullptr);
     std::string cleanup = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(std::system(cleanup.c_str()), 0);
   }
@@ -147,6 +148,21 @@ TEST_F(FileCommandsTest, IdsAreTheLowestFreeAndLegacyIdsAreTaken) {
   EXPECT_TRUE(unknown.IsUnset());
 }
 
+TEST_F(FileCommandsTest, FreedIdsBelowTheNewestAreFoundAgain) {
+  for (double expected : {0, 1, 2, 3}) EXPECT_EQ(Create("f"), expected);
+  Result a(Call(FreeFile, {2}));
+  Result b(Call(FreeFile, {0}));
+  EXPECT_EQ(Create("f"), 0);
+  Result legacy(Call(CreateFileLegacy, {4, Path("g").c_str()}));
+  EXPECT_EQ(Create("f"), 2);
+  EXPECT_EQ(Create("f"), 5);  // 3 and 4 are taken
+  Result c(Call(FreeFile, {-1}));  // unknown ids change nothing
+  Result d(Call(FreeFile, {1}));
+  Result e(Call(FreeFile, {1}));
+  EXPECT_EQ(Create("f"), 1);
+  EXPECT_EQ(Create("f"), 6);
+}
+
 TEST_F(FileCommandsTest, FailuresToOpenAreSilent) {
   EXPECT_TRUE(Result(Call(OpenFile, {Path("missing").c_str()})).IsUnset());
   EXPECT_TRUE(Result(Call(CreateFile, {Path("no/such/dir").c_str()})).IsUnset());
@@ -202,12 +218,24 @@ TEST_F(FileCommandsTest, ReleaseClosesAndFlushesOpenFiles) {
 }
 
 TEST_F(FileCommandsTest, TheNameGateRefusesBeforeOpening) {
-  SYS_SetFileNameFilter([](const char* name) { return std::string(name).find("bad") == std::string::npos; });
+  // Refuses names holding "bad"; sends "alias" to the file "good".
+  static std::string sTarget;
+  sTarget = Path("good");
+  SYS_SetFileNameGate([](const char* name) -> const char* {
+    if (std::strstr(name, "bad")) return nullptr;
+    if (std::strcmp(name, "alias") == 0) return sTarget.c_str();
+    return name;
+  });
   EXPECT_TRUE(Result(Call(CreateFile, {Path("bad").c_str()})).IsUnset());
   Result legacy(Call(CreateFileLegacy, {3, Path("bad2").c_str()}));
   EXPECT_EQ(access(Path("bad").c_str(), F_OK), -1);
   EXPECT_EQ(access(Path("bad2").c_str(), F_OK), -1);
-  EXPECT_EQ(Create("good"), 0);
+  Result alias(Call(CreateFile, {"alias"}));
+  EXPECT_TRUE(alias.IsNumber(0));
+  Result written(Call(FileWrite, {0, "via alias"}));
+  Result freed(Call(FreeFile, {0}));
+  EXPECT_EQ(ReadBytes("good"), "via alias");
+  EXPECT_EQ(access("alias", F_OK), -1);
 }
 
 }  // namespace
