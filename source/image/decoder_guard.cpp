@@ -5,8 +5,11 @@
 namespace img {
 
 bool JpegHuffmanTablesFit(std::span<const uint8_t> b) {
-  if (b.size() < 2 || b[0] != 0xFF || b[1] != 0xD8) return true;  // not a JPEG
-  size_t pos = 2;
+  // The decoder takes any run of 0xFF fill bytes before a marker, the first one (SOI) included.
+  size_t pos = 0;
+  while (pos < b.size() && b[pos] == 0xFF) ++pos;
+  if (pos == 0 || pos >= b.size() || b[pos] != 0xD8) return true;  // not a JPEG
+  ++pos;
   while (pos + 1 < b.size()) {
     if (b[pos] != 0xFF) {  // entropy-coded data
       ++pos;

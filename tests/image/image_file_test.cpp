@@ -213,6 +213,10 @@ TEST(ImageFile, JpegWithOversizedHuffmanTableIsRefused) {
   std::vector<uint8_t> truncated = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x03, 0x00};
   truncated.insert(truncated.end(), 16, 0x20);  // 16 * 32 = 512 symbols
   EXPECT_FALSE(img::JpegHuffmanTablesFit(truncated));
+  // Fill bytes before the start-of-image marker still make a JPEG to the decoder.
+  truncated.insert(truncated.begin(), 3, 0xFF);
+  EXPECT_FALSE(img::JpegHuffmanTablesFit(truncated));
+  EXPECT_EQ(IMG_LoadFromMemory(truncated), nullptr);
   // Sound tables and other formats pass.
   std::vector<uint8_t> sound = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x15, 0x00};
   sound.insert(sound.end(), {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 9});
