@@ -21,7 +21,7 @@ std::vector<unsigned char> Marker() {
 // Scans `bytes`; returns the position after the marker, or -1.
 long ScanBytes(const std::vector<unsigned char>& bytes) {
   FILE* f = std::tmpfile();
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::rewind(f);
   long at = RENV_FindImage(f) ? std::ftell(f) : -1;
   std::fclose(f);
