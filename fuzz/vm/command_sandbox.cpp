@@ -12,19 +12,28 @@
 
 #include "commands/files.h"
 #include "commands/pump.h"
+#include "commands/syscmd.h"
 
 namespace renv::fuzz {
 namespace {
 
 constexpr size_t kMaxNameLength = 8;
 constexpr int64_t kMillisecondsPerSleepStep = 1000;
+// Window line input waits for keys that never come here, and the step limit does not reach
+// inside a command: after this many message pumps in one run the program is ended as if its
+// window were closed. Every wait pumps once per 1 ms step, and the fake clock makes a whole
+// minute of waiting take only 60 pumps, so no finite wait of a program comes near it.
+constexpr int32_t kMaxPumpsPerRun = 20000;
 
 int64_t sFakeMilliseconds;
+int32_t sPumps;
 bool sFilesTouched;
 std::string sScratch;  // the scratch directory
 std::string sPath;     // the last path handed out
 
-void PumpNothing() {}
+void PumpNothing() {
+  if (++sPumps == kMaxPumpsPerRun) SYS_TerminateProgram();
+}
 void FastSleep(int32_t ms) { sFakeMilliseconds += (ms > 0 ? ms : 1) * kMillisecondsPerSleepStep; }
 MonotonicTime FakeClock() { return {sFakeMilliseconds / 1000, (sFakeMilliseconds % 1000) * 1000000}; }
 
@@ -38,7 +47,14 @@ const char* ScratchPath(const char* name) {
                  c == '_' || c == '-' || c == '.';
     if (!plain) return nullptr;
   }
-  sFilesTouched = true;
+  if (!sFilesTouched) {
+    // Made per input and removed after it, so that no directory outlives the fuzzer, however
+    // libFuzzer ends the process.
+    char pattern[] = "/tmp/renv-fuzz-XXXXXX";
+    if (!mkdtemp(pattern)) return nullptr;
+    sScratch = pattern;
+    sFilesTouched = true;
+  }
   sPath = sScratch + "/" + name;
   return sPath.c_str();
 }
@@ -52,18 +68,9 @@ void RemoveScratchFiles() {
   closedir(dir);
 }
 
-void RemoveScratch() {
-  RemoveScratchFiles();
-  rmdir(sScratch.c_str());
-}
-
 }  // namespace
 
 void PrepareCommandSandbox() {
-  char pattern[] = "/tmp/renv-fuzz-XXXXXX";
-  if (!mkdtemp(pattern)) std::abort();  // never fuzz files outside it
-  sScratch = pattern;
-  std::atexit(RemoveScratch);
   int devNull = open("/dev/null", O_RDONLY);
   if (devNull >= 0) {
     dup2(devNull, STDIN_FILENO);
@@ -74,8 +81,10 @@ void PrepareCommandSandbox() {
 }
 
 void CleanCommandSandbox() {
+  sPumps = 0;
   if (!sFilesTouched) return;
   RemoveScratchFiles();
+  rmdir(sScratch.c_str());
   sFilesTouched = false;
 }
 
