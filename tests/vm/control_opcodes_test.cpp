@@ -149,6 +149,30 @@ TEST(ControlOpcodes, ReturnWritesTheGrownSizeIntoTheCallingInstruction) {
   EXPECT_LT(first, second);
 }
 
+TEST(ControlOpcodes, ImageCallSizeHintsAreCappedAtLoad) {
+  // The subroutine prints its fresh local table, whose size is the call's hint as loaded.
+  const struct {
+    int32_t hint;
+    const char* size;
+  } cases[] = {{3, ", 0/3, 0, 0\n"},        {1024, ", 0/1024, 0, 0\n"},    {1025, ", 0/1024, 0, 0\n"},
+               {65536, ", 0/1024, 0, 0\n"}, {INT32_MAX, ", 0/1024, 0, 0\n"}, {0, ", 0/1, 0, 0\n"},
+               {-7, ", 0/1, 0, 0\n"}};
+  for (const auto& c : cases) {
+    Program p;
+    int32_t label = p.Op(BC_LOAD_R_L, 7, 0);
+    p.Op(BC_CALL_R, 7, c.hint);
+    p.Op(BC_END);
+    p.At(label).b.i = p.Op(BC_MLOCAL);
+    p.Op(BC_MGET_R, 1);
+    p.Op(BC_STR_R, 1);
+    p.Print(1);
+    p.Op(BC_RET);
+    RunResult r = Execute(p);
+    EXPECT_EQ(r.status, 0) << r.error;
+    EXPECT_NE(r.out.find(c.size), std::string::npos) << c.hint << ": " << r.out;
+  }
+}
+
 TEST(ControlOpcodes, CallErrors) {
   struct Case {
     int32_t kind;  // 0: not a label, 1: label outside, 2: too deep
