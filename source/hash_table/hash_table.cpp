@@ -62,7 +62,7 @@ HashEntry** AllocateBuckets(uint32_t n) {
   size_t bytes = size_t{n} * sizeof(HashEntry*);
   if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
-  return static_cast<HashEntry**>(std::memset(block, 0, bytes));
+  return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
 }
 
 void ReleaseBuckets(HashEntry** buckets, uint32_t n) {
@@ -133,12 +133,18 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
 HashTable* HT_Create(uint32_t n) {
   if (n == 0) n = 1;
   HashTable* ht = static_cast<HashTable*>(PoolTake(BlockSize::k32));
+  if (!ht) return nullptr;
+  HashEntry** buckets = AllocateBuckets(n);
+  if (!buckets) {
+    PoolGive(BlockSize::k32, ht);
+    return nullptr;
+  }
   ht->marked = 0;
   ht->lockCount = 0;
   ht->size = n;
   ht->minSize = n;
   ht->entries = 0;
-  ht->buckets = AllocateBuckets(n);
+  ht->buckets = buckets;
   return ht;
 }
 
@@ -295,9 +301,12 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n == 0) n = 1;
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
+  // Without memory for the new array the table keeps its buckets: only its load is off.
+  HashEntry** fresh = AllocateBuckets(n);
+  if (!fresh) return;
   HashEntry** old = ht->buckets;
   uint32_t oldSize = ht->size;
-  ht->buckets = AllocateBuckets(n);
+  ht->buckets = fresh;
   ht->size = n;
   for (uint32_t i = 0; i < oldSize; ++i) {
     HashEntry* e = old[i];

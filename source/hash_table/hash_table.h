@@ -20,7 +20,7 @@
 //
 // Data pointers are opaque: the table never looks inside them and frees them only through the
 // callback passed to HT_Clear / HT_Free / HT_Delete. No operation raises an error; only HT_Free
-// accepts a null table. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+// accepts a null table. Running out of memory: see HT_Create and HT_Resize. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -68,7 +68,8 @@ constexpr uint32_t HT_Hash(const char* str, int32_t key) {
 
 // --- Life of a table --------------------------------------------------------------------------
 
-// New empty table with n buckets (0 is taken as 1); size = minSize = n. Never null.
+// New empty table with n buckets (0 is taken as 1); size = minSize = n. Null only when memory for
+// the record or the bucket array runs out.
 HashTable* HT_Create(uint32_t n);
 // Empties the table as HT_Clear does, then frees it. Null is ignored.
 void HT_Free(HashTable* ht, HT_FreeFunction freeData);
@@ -186,7 +187,8 @@ int HT_RemoveEntry(HashTable* ht, HashEntry* entry);
 
 // --- Reshaping --------------------------------------------------------------------------------
 
-// Rehashes into n buckets (0 is taken as 1); lowers minSize to n when n is below it.
+// Rehashes into n buckets (0 is taken as 1); lowers minSize to n when n is below it. When the new
+// bucket array cannot be allocated the table keeps its buckets and size (it stays valid).
 void HT_Resize(HashTable* ht, uint32_t n);
 // Renumbers the integer-keyed entries with keys in first..last to first, first+1, ... keeping
 // their relative order; moved entries are linked at the head of their new chain. Size unchanged.

@@ -150,7 +150,7 @@ int32_t DisposeAllTables() {
 
 HashTable* NewHashTable(uint32_t buckets) {
   HashTable* t = HT_Create(buckets);
-  if (!sAllocTable) return t;  // outside a run (command tests): nobody collects it
+  if (!t || !sAllocTable) return t;  // outside a run (command tests): nobody collects it
   Register(t);
   return t;
 }

@@ -14,6 +14,7 @@
 
 // A new empty program table with n buckets (0 is taken as 1), registered with the collector. May
 // run a collection first (the new table is never its victim). For commands that return tables.
+// Null when memory runs out.
 HashTable* NewHashTable(uint32_t buckets);
 
 // Runs a collection; with grow = 1 it also guarantees a free allocation slot. Returns the number

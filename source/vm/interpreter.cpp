@@ -66,6 +66,7 @@ inline void SnapshotParent(Variable* v) {
 
 void StartRun(int argc, char** argv) {
   sError[0] = '\0';
+  sConcatOutOfMemory = false;
   InitCollector();
 
   sProgramMemory = NewVariable();
@@ -611,6 +612,7 @@ op_NE:
   STACK_FORM(OpNe, "BC_NE");
 op_ADD_R_R:
   OpAdd(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
+  if (__builtin_expect(sConcatOutOfMemory, 0)) FAIL("Out of memory (BC_ADD_R_R)");
   NEXT();
 op_SUB_R_R:
   OpSub(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
@@ -625,7 +627,10 @@ op_MOD_R_R:
   OpMod(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
   NEXT();
 op_ADD:
-  STACK_FORM(OpAdd, "BC_ADD");
+  if (sStackIndex == 0) FAIL("Stack is empty (BC_ADD)");
+  StackForm<OpAdd>(&sStack[--sStackIndex], &R(0));
+  if (__builtin_expect(sConcatOutOfMemory, 0)) FAIL("Out of memory (BC_ADD)");
+  NEXT();
 op_SUB:
   STACK_FORM(OpSub, "BC_SUB");
 op_MUL:
@@ -642,6 +647,7 @@ op_NEWTBL_R: {
   Variable* r = &R(ip->a.i);
   ClearVariable(r);  // before allocating: a collection must not see a half-written register
   HashTable* t = NewHashTable(1);
+  if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_NEWTBL_R)");
   r->type = TBL;
   r->table = t;
   NEXT();
@@ -740,6 +746,7 @@ op_CALL_R: {
   if (sCallStackIndex == kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
   CallFrame* frame = &sCallStack[sCallStackIndex];
   HashTable* t = AcquireLocalTable(ip->b.i);
+  if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
   frame->returnIndex = static_cast<int32_t>(ip - code);
   frame->escaped = false;
   frame->table = t;

@@ -9,6 +9,8 @@
 
 #include "common/number.h"
 
+bool sConcatOutOfMemory;
+
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   if (left->type != STR && right->type != STR) {
     StoreNumber(dst, NumberOf(left) + NumberOf(right));
@@ -23,6 +25,11 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   size_t lengthA = std::strlen(a);
   size_t lengthB = std::strlen(b);
   char* joined = static_cast<char*>(std::malloc(lengthA + lengthB + 1));
+  if (!joined) {
+    ClearVariable(dst);
+    sConcatOutOfMemory = true;
+    return;
+  }
   std::memcpy(joined, a, lengthA);
   std::memcpy(joined + lengthA, b, lengthB + 1);
   SetOwnedString(dst, joined);

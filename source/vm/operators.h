@@ -18,6 +18,10 @@
 
 #include "vm/value.h"
 
+// Set by a concatenation that found no memory for its result (dst is then UNSET). The machine
+// turns it into a runtime error after the instruction and clears it; operators never stop a run.
+extern bool sConcatOutOfMemory;
+
 // --- Slow paths (any operand not NUM); call the inline operators below instead ---------------
 
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right);

@@ -89,7 +89,7 @@ HashTable* AcquireLocalTable(int32_t buckets) {
   HashTable* t = sLocalTablePool.back();
   sLocalTablePool.pop_back();
   if (t->size != n) HT_Resize(t, n);
-  t->minSize = n;
+  t->minSize = t->size;  // n, unless the resize found no memory
   t->marked = 0;
   return t;
 }

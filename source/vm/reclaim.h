@@ -26,7 +26,8 @@ inline void NoteLocalsEscape(const Variable* from) {
   if (f >= 0 && f < sCallStackIndex) sCallStack[f].escaped = true;
 }
 
-// A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call.
+// A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call, or null
+// when memory runs out.
 HashTable* AcquireLocalTable(int32_t buckets);
 // Ends the local table of a returning frame (already popped): recycled when nothing else can refer
 // to it, handed to the collector when it escaped.

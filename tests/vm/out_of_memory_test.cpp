@@ -1,0 +1,91 @@
+// Allocation failures: the tables stay usable and a run ends with a runtime error instead of
+// dereferencing null. Failure is forced with an address-space limit, which sanitizer runtimes
+// (they reserve terabytes of shadow memory) cannot run under, so those builds skip these tests.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+
+#include "hash_table/hash_table.h"
+#include "program_builder.h"
+
+namespace {
+
+using namespace vmtest;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// Limits the address space to what is mapped now plus `headroom` bytes while it lives.
+class AddressSpaceLimit {
+ public:
+  explicit AddressSpaceLimit(uint64_t headroom) {
+    getrlimit(RLIMIT_AS, &saved_);
+    rlimit limited = saved_;
+    limited.rlim_cur = MappedBytes() + headroom;
+    active_ = setrlimit(RLIMIT_AS, &limited) == 0;
+  }
+  ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &saved_); }
+  bool active() const { return active_; }
+
+ private:
+  static uint64_t MappedBytes() {
+    uint64_t pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%lu", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    return pages * 4096;
+  }
+  rlimit saved_{};
+  bool active_ = false;
+};
+
+TEST(OutOfMemory, TablesSurviveBucketArraysThatCannotBeAllocated) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under sanitizers";
+  HashTable* t = HT_Create(4);
+  ASSERT_NE(t, nullptr);
+  for (int32_t k = 0; k < 2; ++k) HT_Add(t, nullptr, k, nullptr);
+  ASSERT_EQ(t->size, 4u);
+  {
+    AddressSpaceLimit limit(64 << 20);
+    ASSERT_TRUE(limit.active());
+    EXPECT_EQ(HT_Create(UINT32_MAX), nullptr);  // 32 GiB of buckets
+    HT_Resize(t, UINT32_MAX);
+  }
+  EXPECT_EQ(t->size, 4u);
+  EXPECT_EQ(t->entries, 2);
+  for (int32_t k = 0; k < 2; ++k) EXPECT_NE(HT_Find(t, nullptr, k), nullptr) << k;
+  HT_Free(t, nullptr);
+}
+
+TEST(OutOfMemory, ConcatenationThatCannotBeAllocatedEndsTheRun) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under sanitizers";
+  // s = "x"; repeat: s = s + s (the string doubles until its copy no longer fits).
+  Program p;
+  p.LoadS(1, "x");
+  int32_t loop = p.Op(BC_ADD_R_R, 1, 1);
+  p.Op(BC_JMP, loop);
+  p.lines = {{0, 1}, {loop, 2}};
+  RunResult r;
+  {
+    AddressSpaceLimit limit(256 << 20);
+    ASSERT_TRUE(limit.active());
+    r = Execute(p);
+  }
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.error, ":2: runtime error: Out of memory (BC_ADD_R_R)");
+}
+
+}  // namespace
