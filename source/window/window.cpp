@@ -161,8 +161,9 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
 }
 
 void WIN_Close() {
-  if (!sInitialized) return;
-  PlatformCloseWindow();
+  // The registries go even without a window: a windowless run that made images must not hand
+  // them to the next run in the same process.
+  if (sInitialized) PlatformCloseWindow();
   FreeRegistries();
   sInitialized = 0;
   sActive = 0;

@@ -73,8 +73,8 @@ void WIN_Init();
 int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullScreen,
                 int32_t scale, int32_t minWidth, int32_t minHeight);
 
-// Closes the window and frees both registries with every image and font in them. Nothing at all
-// happens when no window was opened (the registries then live until the process ends).
+// Closes the window, if one is open, and frees both registries with every image and font in
+// them, whether or not a window was ever opened; the next WIN_Init starts from empty registries.
 void WIN_Close();
 
 // Presents the back buffer now, if a window exists.

@@ -30,12 +30,25 @@ class Resources : public testing::Test {
     WIN_SetFont(0);
     WIN_SetAutoRedraw(1);
   }
-  void TearDown() override {
-    // Closing frees the registries only when a window was opened.
-    if (!WIN_HasWindow()) WIN_Set("t", 64, 48, 0, 1, 64, 48);
-    WIN_Close();
-  }
+  void TearDown() override { WIN_Close(); }
 };
+
+// A run without a window that made images and moved the target and font must leave nothing for
+// the next WIN_Init.
+TEST_F(Resources, CloseWithoutAWindowStillEmptiesTheRegistries) {
+  ASSERT_EQ(WIN_HasWindow(), 0);
+  ASSERT_EQ(WIN_CreateImage(7, 8, 8), 1);
+  ASSERT_EQ(WIN_SetImage(7), 1);
+  WIN_SetFont(3);
+  ASSERT_EQ(WIN_CurrentFont(), 3);
+  WIN_Close();
+  EXPECT_EQ(WIN_ImageExists(7), 0);
+  WIN_Init();
+  EXPECT_EQ(WIN_ImageExists(7), 0);
+  EXPECT_EQ(WIN_CurrentImage(), 0);
+  EXPECT_EQ(WIN_CurrentFont(), 0);
+  EXPECT_EQ(WIN_FontExists(0), 1);
+}
 
 TEST_F(Resources, ColourBytesAndImageAlpha) {
   WIN_SetColor(255, 0, 0, 128);
