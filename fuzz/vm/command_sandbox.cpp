@@ -22,7 +22,7 @@ constexpr int64_t kMillisecondsPerSleepStep = 1000;
 // Window line input waits for keys that never come here, and the step limit does not reach
 // inside a command: after this many message pumps in one run the program is ended as if its
 // window were closed. Every wait pumps once per 1 ms step, and the fake clock makes a whole
-// minute of waiting take only 60 pumps, so no finite wait of a program comes near it.
+// minute of waiting take only 60 pumps: only runs that wait over five hours in all are cut short.
 constexpr int32_t kMaxPumpsPerRun = 20000;
 
 int64_t sFakeMilliseconds;
