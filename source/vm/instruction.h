@@ -42,13 +42,14 @@ enum TrapReason : uint8_t {
   kTrapCount,         // negative argument count
 };
 
-// The marker, one byte at a time: it must never appear as one contiguous string in this
-// executable, or the scan for the appended image would find it first.
-constexpr unsigned char kMarker0 = 'Q';
-constexpr unsigned char kMarker1 = '2';
-constexpr unsigned char kMarker2 = 'X';
-constexpr unsigned char kMarker3 = 'B';
-constexpr unsigned char kMarker4 = 'W';
-constexpr unsigned char kMarker5 = '8';
-constexpr unsigned char kMarker6 = 'j';
+// The marker "Q2XBW8j" packed into one integer, first byte highest. It must never appear as one
+// contiguous byte string in this executable, or the scan for the appended image would find it
+// first: stored little-endian, as data or as an immediate, its bytes lie in reverse order. (Seven
+// separate byte constants are not enough: an unoptimised build lays them out side by side.)
+constexpr uint64_t kPackedMarker = 0x5132584257386Aull;
 constexpr int kMarkerLength = 7;
+
+// Byte i of the marker, 0 being the first.
+constexpr unsigned char MarkerByte(int i) {
+  return static_cast<unsigned char>(kPackedMarker >> (8 * (kMarkerLength - 1 - i)));
+}

@@ -6,12 +6,8 @@
 
 namespace {
 
-// The seven-byte window as one integer, oldest byte highest. As an immediate in the code its bytes
-// lie in the opposite order, so the marker still never appears contiguously in this executable.
+// The seven-byte window as one integer, oldest byte highest, compared with the packed marker.
 constexpr uint64_t kWindowMask = (uint64_t{1} << (8 * kMarkerLength)) - 1;
-constexpr uint64_t kPackedMarker = uint64_t{kMarker0} << 48 | uint64_t{kMarker1} << 40 | uint64_t{kMarker2} << 32 |
-                                   uint64_t{kMarker3} << 24 | uint64_t{kMarker4} << 16 | uint64_t{kMarker5} << 8 |
-                                   uint64_t{kMarker6};
 
 }  // namespace
 

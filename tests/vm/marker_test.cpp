@@ -15,7 +15,9 @@ namespace {
 
 // The marker, assembled at run time so that this test binary does not contain it either.
 std::vector<unsigned char> Marker() {
-  return {kMarker0, kMarker1, kMarker2, kMarker3, kMarker4, kMarker5, kMarker6};
+  std::vector<unsigned char> marker;
+  for (int i = 0; i < kMarkerLength; ++i) marker.push_back(MarkerByte(i));
+  return marker;
 }
 
 // Scans `bytes`; returns the position after the marker, or -1.
