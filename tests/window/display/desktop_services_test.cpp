@@ -84,14 +84,21 @@ TEST_F(Desktop, ClipboardFromAnotherProgramInWindows1252) {
 // Waits for the zenity window, focuses it and types keys into it (on a helper thread, while the
 // dialog call pumps renv's window). A busy machine may start the dialog slowly and drop early
 // keys, so the keys are sent again while the dialog lives; if it still lives after that, it is
-// ended by its process id, so that a test never hangs.
+// ended, so that a test never hangs. zenity's process is found by its display, as parallel tests
+// each have their own X server (its window need not carry a process id).
 std::thread Answer(const std::string& keys) {
   return std::thread([keys] {
-    xvfb::Run("id=$(timeout 60 xdotool search --sync --onlyvisible --class zenity | head -1); "
-              "[ -n \"$id\" ] || exit 1; pid=$(timeout 10 xdotool getwindowpid $id); "
-              "for try in 1 2 3 4 5; do sleep 2; kill -0 $pid 2>/dev/null || exit 0; "
-              "timeout 10 xdotool windowfocus $id && sleep 0.3 && " + keys + "; done; "
-              "sleep 3; kill $pid 2>/dev/null");
+    xvfb::Run(R"sh(mine() { for p in $(pgrep -x zenity); do
+                   tr '\0' '\n' < /proc/$p/environ | grep -qx "DISPLAY=$DISPLAY" && echo $p; done; }
+                 timeout 60 xdotool search --sync --onlyvisible --class zenity > /dev/null ||
+                   { kill $(mine) 2> /dev/null; exit 1; }
+                 for try in 1 2 3 4 5; do
+                   sleep 1; [ -n "$(mine)" ] || exit 0
+                   id=$(xdotool search --onlyvisible --class zenity | tail -1)
+                   [ -n "$id" ] && timeout 10 xdotool windowfocus $id && sleep 0.3 && )sh" + keys + R"sh(
+                   sleep 1
+                 done
+                 sleep 3; kill $(mine) 2> /dev/null)sh");
   });
 }
 
@@ -125,6 +132,33 @@ TEST_F(Desktop, CancelledDialogIsNull) {
   Freed got{WIN_OpenFileDialog("txt")};
   answer.join();
   EXPECT_EQ(got.text, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The message box is modal: this thread waits in it while a helper finds the box by its caption
+// and presses Return over it (the key reaches the window under the pointer, as there is no
+// window manager to give the box the focus). The key is sent again while the box lives.
+TEST_F(Desktop, MessageBoxShowsItsCaptionAndReturnsWhenDismissed) {
+  std::atomic<bool> returned{false}, found{false};
+  std::thread dismiss([&] {
+    for (int attempt = 0; attempt < 200 && !returned; ++attempt) {
+      usleep(100000);
+      const Window box = xvfb::FindWindow("Runtime error");
+      if (box == 0) continue;
+      found = true;
+      const xvfb::Geometry g = xvfb::GetGeometry(box);
+      xvfb::Run("xdotool mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2) +
+                " && sleep 0.2 && xdotool key Return");
+    }
+  });
+  EXPECT_EQ(WIN_MessageBox("Runtime error", "Division by zero in line 3"), 0);
+  returned = true;
+  dismiss.join();
+  EXPECT_TRUE(found) << "no box with the caption was shown";
+  EXPECT_EQ(xvfb::FindWindow("Runtime error"), 0u);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ bool Start() {
     sDisplay = XOpenDisplay(name.c_str());
     if (!sDisplay) usleep(10000);
   }
+  // A window that goes away between two requests (a closing dialog) is simply not found,
+  // instead of Xlib's default handler ending the tests.
+  XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
   return sDisplay != nullptr;
 }
 
@@ -77,10 +80,14 @@ Window FindWindow(const std::string& title) {
   Window found = 0;
   if (!XQueryTree(sDisplay, root, &root, &parent, &children, &count)) return 0;
   for (unsigned int i = 0; i < count && !found; ++i) {
-    char* name = nullptr;
-    if (XFetchName(sDisplay, children[i], &name) && name) {
-      if (title == name) found = children[i];
-      XFree(name);
+    // The title's bytes in whatever encoding the client chose (some store WM_NAME as UTF-8,
+    // which XFetchName does not return).
+    XTextProperty name{};
+    if (XGetWMName(sDisplay, children[i], &name) && name.value) {
+      if (name.format == 8 && title == std::string(reinterpret_cast<char*>(name.value), name.nitems)) {
+        found = children[i];
+      }
+      XFree(name.value);
     }
   }
   if (children) XFree(children);
