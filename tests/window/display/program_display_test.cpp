@@ -113,7 +113,11 @@ class Program {
   int status_ = -1;
 };
 
-Window WaitForWindow(const std::string& title) {
+// Starts the program and waits for its window with this title; 0 if the program could not be
+// assembled or no window appeared.
+Window StartOnScreen(Program& program, const std::string& title) {
+  if (!program.assembled()) return 0;
+  program.Start();
   Window w = 0;
   WaitFor([&] { return (w = xvfb::FindWindow(title)) != 0; }, 20);
   return w;
@@ -141,9 +145,7 @@ void Type(const std::string& xdotoolArguments) {
 
 TEST(ProgramOnScreen, LineEditorTakesTypedKeysAndLeavesNoCursor) {
   Program program("line_editor");
-  ASSERT_TRUE(program.assembled());
-  program.Start();
-  const Window w = WaitForWindow("line editor");
+  const Window w = StartOnScreen(program, "line editor");
   ASSERT_NE(w, 0u);
   constexpr int kWidth = 320, kHalf = 80;
 
@@ -184,9 +186,7 @@ TEST(ProgramOnScreen, LineEditorTakesTypedKeysAndLeavesNoCursor) {
 
 TEST(ProgramOnScreen, ClicksWithinOneSleepAreLatched) {
   Program program("click_latch");
-  ASSERT_TRUE(program.assembled());
-  program.Start();
-  const Window w = WaitForWindow("click latch");
+  const Window w = StartOnScreen(program, "click latch");
   ASSERT_NE(w, 0u);
   // White means the program is about to wait 4 seconds: both clicks fall inside that wait.
   ASSERT_TRUE(WaitFor([&] {
