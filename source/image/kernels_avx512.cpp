@@ -1,6 +1,7 @@
 // AVX-512 (F, BW, DQ) kernels: 16 pixels per step, compiled for those extensions function by
 // function and chosen at run time only where the processor reports all three. Same formulas as
-// the other sets (kernels_simd.inc); masks take the place of vector selects.
+// the other sets (kernels_simd.inc); masks take the place of vector selects, and the plain blend
+// at full alpha, the usual sprite, has a kernel of its own below that stores under masks.
 #include <cstring>
 
 #include "image/pixel_kernels.h"
@@ -57,11 +58,84 @@ SIMD_FN inline bool AllZeroUnder(V v, V mask) { return _mm512_test_epi32_mask(v,
 
 #include "image/kernels_simd.inc"
 
+namespace {
+
+// The constants of MixFullAlpha, made once per call.
+struct FullAlphaTerms {
+  V channelMask;  // 0x00FF00FF
+  V alphaWord;    // 0x80000000: the alpha 128 of every result, in the high word of the ga lanes
+  V alphaPick;    // AlphaWords' byte shuffle
+};
+
+// Sixteen pixels of the blend at full alpha (k = source alpha), the formula of BlendRows. Pixels
+// whose source alpha is 0 come out wrong; the caller's store mask leaves them alone. One masked
+// shift joins green and alpha: low words take G << 8, high words keep 0x8000.
+SIMD_FN inline V MixFullAlpha(V s, V d, const FullAlphaTerms& c) {
+  const V k = _mm512_shuffle_epi8(s, c.alphaPick);
+  const V rb = MixLanes(And(d, c.channelMask), And(s, c.channelMask), k);
+  const V ga = MixLanes(Srli16<8>(d), Srli16<8>(s), k);
+  return Or(And(rb, c.channelMask), _mm512_mask_slli_epi16(c.alphaWord, 0x55555555u, ga, 8));
+}
+
+// The blend of a white colour at alpha 128, the usual sprite, with masked stores in place of
+// selects. A group whose alphas are all 0 or 128 stores its source where the alpha is not 0,
+// without reading the destination; any other group is mixed and stored under the same mask. A
+// row's last w % 16 pixels are one more group, loaded and stored under the mask of the pixels
+// that exist (the lanes past the row load as alpha 0, which keeps them out of the store).
+SIMD_FN void BlendFullAlphaRows(const img::PixelRect& r) {
+  V lowAlphaBits = Set1(0x7F000000);
+  V alphaByte = Set1(static_cast<int32_t>(0xFF000000u));
+  FullAlphaTerms c{Set1(0x00FF00FF), Set1(static_cast<int32_t>(0x80000000u)),
+                   _mm512_set4_epi64(static_cast<int64_t>(0x800F800F800B800Bull),
+                                     static_cast<int64_t>(0x8007800780038003ull),
+                                     static_cast<int64_t>(0x800F800F800B800Bull),
+                                     static_cast<int64_t>(0x8007800780038003ull))};
+  // Opaque to the compiler, so that the constants stay in registers for the whole call: GCC
+  // otherwise rebuilds some of them for every row, which cost 32-pixel sprites about a tenth
+  // of their time.
+  __asm__("" : "+v"(lowAlphaBits), "+v"(alphaByte), "+v"(c.channelMask), "+v"(c.alphaWord), "+v"(c.alphaPick));
+  const int32_t w = r.w, h = r.h, vectorW = w - w % kLanes;
+  const __mmask16 tail = static_cast<__mmask16>((1u << (w % kLanes)) - 1);
+  const ptrdiff_t dstStride = r.dstStride, srcStride = r.srcStride;
+  uint32_t* dRow = r.dst;
+  const uint32_t* sRow = r.src;
+  for (int32_t y = 0; y < h; ++y, dRow += dstStride, sRow += srcStride) {
+    for (int32_t x = 0; x < vectorW; x += kLanes) {
+      const V s = Load(sRow + x);
+      const __mmask16 drawn = _mm512_test_epi32_mask(s, alphaByte);
+      if (_mm512_test_epi32_mask(s, lowAlphaBits) == 0) {
+        _mm512_mask_storeu_epi32(dRow + x, drawn, s);
+        continue;
+      }
+      // One load of the destination, in a register: left to itself the compiler folds it into
+      // the two instructions that split it, and two unaligned loads cost more than one.
+      V d = Load(dRow + x);
+      __asm__("" : "+v"(d));
+      _mm512_mask_storeu_epi32(dRow + x, drawn, MixFullAlpha(s, d, c));
+    }
+    if (tail != 0) {
+      const V s = _mm512_maskz_loadu_epi32(tail, sRow + vectorW);
+      const V d = _mm512_maskz_loadu_epi32(tail, dRow + vectorW);
+      _mm512_mask_storeu_epi32(dRow + vectorW, _mm512_test_epi32_mask(s, alphaByte), MixFullAlpha(s, d, c));
+    }
+  }
+}
+
+SIMD_FN void BlendWithMasks(const img::PixelRect& r, uint32_t alpha) {
+  if (alpha == 128) {
+    BlendFullAlphaRows(r);
+  } else {
+    BlendKernel(r, alpha);
+  }
+}
+
+}  // namespace
+
 #undef SIMD_FN
 
 namespace img {
 namespace {
-constexpr PixelKernels kAvx512{"avx512", CopyKernel, CopyTintKernel, BlendKernel, BlendTintKernel,
+constexpr PixelKernels kAvx512{"avx512", CopyKernel, CopyTintKernel, BlendWithMasks, BlendTintKernel,
                                FillBlendKernel, FillSolidKernel, PixelBlendKernel};
 }  // namespace
 const PixelKernels* Avx512Kernels() {

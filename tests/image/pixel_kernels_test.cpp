@@ -88,3 +88,45 @@ TEST(PixelKernels, SimdMatchesScalarBitForBit) {
     }
   }
 }
+
+// Sprite-like rows: alphas 0 and 128 (which the vector sets draw without arithmetic) around one
+// soft pixel that sits at a different position modulo 16 on each row, one row with none, and
+// widths whose last pixels do not fill a vector.
+TEST(PixelKernels, SoftPixelsAtEveryPositionMatchScalar) {
+  const std::vector<const img::PixelKernels*> sets = SimdSets();
+  if (sets.empty()) GTEST_SKIP() << "no SIMD kernels on this machine";
+  std::mt19937 rng(77);
+  const int32_t widths[] = {1, 7, 15, 16, 17, 31, 32, 33, 47, 50};
+  const uint32_t softAlphas[] = {1, 64, 127, 129, 255};
+  const struct {
+    Kernel which;
+    uint32_t colour;
+  } cases[] = {{Kernel::kBlend, 0x80FFFFFF}, {Kernel::kBlend, 0x60FFFFFF}, {Kernel::kBlendTint, 0x80FF8040}};
+  constexpr int32_t kRows = 17;  // row 16 has no soft pixel
+  for (const img::PixelKernels* set : sets) {
+    for (const auto& c : cases) {
+      for (int32_t w : widths) {
+        for (uint32_t soft : softAlphas) {
+          const ptrdiff_t stride = w + 3;
+          std::vector<uint32_t> src(static_cast<size_t>(stride) * kRows), dst(src.size());
+          for (int32_t y = 0; y < kRows; ++y) {
+            for (int32_t x = 0; x < w; ++x) {
+              const uint32_t a = x % 16 == y ? soft : (rng() & 1) ? 128 : 0;
+              src[y * stride + x] = a << 24 | (rng() & 0xFFFFFF);
+            }
+          }
+          for (uint32_t& p : dst) p = rng();
+          std::vector<uint32_t> expected = dst;
+          const img::PixelRect mine{dst.data(), stride, src.data(), stride, w, kRows};
+          img::PixelRect reference = mine;
+          reference.dst = expected.data();
+          RunKernel(img::ScalarKernels(), c.which, reference, c.colour);
+          RunKernel(*set, c.which, mine, c.colour);
+          ASSERT_EQ(dst, expected) << set->name << " kernel " << static_cast<int>(c.which) << " colour "
+                                   << std::hex << c.colour << std::dec << " width " << w << " soft alpha "
+                                   << soft;
+        }
+      }
+    }
+  }
+}
