@@ -42,6 +42,7 @@ Variable DateTime(int32_t argc, Variable* args) {
   if (!localtime_r(&t, &local)) return UnsetResult();
 
   HashTable* table = NewHashTable(8);
+  if (!table) return UnsetResult();  // out of memory: the run stops after the command
   AddField(table, "year", local.tm_year + 1900);
   AddField(table, "month", local.tm_mon + 1);
   AddField(table, "day", local.tm_mday);

@@ -97,6 +97,7 @@ Variable GetPixel(int32_t, Variable* args) {
   uint8_t r, g, b, a;
   if (!WIN_GetPixel(IntArg(&args[0]), IntArg(&args[1]), &r, &g, &b, &a)) return UnsetResult();
   HashTable* table = NewHashTable(4);
+  if (!table) return UnsetResult();  // out of memory: the run stops after the command
   AddNumber(table, 0, r);
   AddNumber(table, 1, g);
   AddNumber(table, 2, b);

@@ -46,6 +46,7 @@ Variable SplitStr(int32_t, Variable* args) {
   const char* sep = TextArg(&args[1]);
   size_t sepLen = std::strlen(sep);
   HashTable* table = NewHashTable(1);
+  if (!table) return UnsetResult();  // out of memory: the run stops after the command
   int32_t key = 0;
   const char* rest = s;
   if (sepLen > 0) {

@@ -94,6 +94,7 @@ Variable TblFreeValue(int32_t, Variable* args) {
   int32_t smallest = 0;
   int32_t largest = 0;
   HashEntry** snapshot = HT_GetEntriesArray(table);
+  if (!snapshot) return UnsetResult();  // out of memory: the run stops after the command
   for (HashEntry** e = snapshot; *e; ++e) {
     HashEntry* entry = *e;
     bool integerKey = entry->strKey == nullptr;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "hash_table/memory_shortage.h"
+
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -54,7 +56,7 @@ thread_local ThreadPools sPools;
 void* PoolTake(BlockSize s) {
   FreeList& list = sPools.lists[static_cast<unsigned>(s)];
   FreeBlock* block = list.head;
-  if (!block) return std::malloc(BlockBytes(s));
+  if (!block) return AllocateOrExit(BlockBytes(s));
   list.head = block->next;
   --list.count;
   return block;

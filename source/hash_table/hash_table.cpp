@@ -10,10 +10,12 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
 #include "hash_table/block_pool.h"
+#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ HashEntry* AllocateEntry(const char* str, int32_t key, void* data) {
       entry->strKey = InlineKeyOf(entry);
     } else {
       entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
-      entry->strKey = static_cast<char*>(std::malloc(bytes));
+      entry->strKey = static_cast<char*>(AllocateOrExit(bytes));
     }
     std::memcpy(entry->strKey, str, bytes);
   }
@@ -265,7 +267,8 @@ void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
 
 HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
-  HashEntry** list = static_cast<HashEntry**>(std::malloc((count + 1) * sizeof(HashEntry*)));
+  HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * sizeof(HashEntry*)));
+  if (!list) return nullptr;
   size_t n = 0;
   for (uint32_t i = 0; i < ht->size; ++i) {
     for (HashEntry* e = ht->buckets[i]; e && n < count; e = e->next) list[n++] = e;
@@ -325,6 +328,12 @@ void HT_Resize(HashTable* ht, uint32_t n) {
 void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
   if (first > last) return;
   std::vector<std::pair<int32_t, HashEntry*>> found;  // (original key, entry)
+  try {
+    found.reserve(static_cast<size_t>(ht->entries > 0 ? ht->entries : 0));
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();  // the keys stay as they were
+    return;
+  }
   for (uint32_t i = 0; i < ht->size; ++i) {
     for (HashEntry* e = ht->buckets[i]; e; e = e->next)
       if (!e->strKey && e->intKey >= first && e->intKey <= last) found.emplace_back(e->intKey, e);

@@ -20,7 +20,7 @@
 //
 // Data pointers are opaque: the table never looks inside them and frees them only through the
 // callback passed to HT_Clear / HT_Free / HT_Delete. No operation raises an error; only HT_Free
-// accepts a null table. Running out of memory: see HT_Create and HT_Resize. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+// accepts a null table. Running out of memory: see HT_Create, HT_Resize and memory_shortage.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -169,7 +169,8 @@ void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user);
 // fn(strKey, intKey, data, user) for every entry, null data included.
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user);
 // New malloc'd array of entries + 1 pointers: the entries in table order, then null. The caller
-// frees the array with free(), never the entries.
+// frees the array with free(), never the entries. Null when memory runs out (the flag of
+// memory_shortage.h is then raised).
 HashEntry** HT_GetEntriesArray(const HashTable* ht);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
@@ -192,4 +193,5 @@ int HT_RemoveEntry(HashTable* ht, HashEntry* entry);
 void HT_Resize(HashTable* ht, uint32_t n);
 // Renumbers the integer-keyed entries with keys in first..last to first, first+1, ... keeping
 // their relative order; moved entries are linked at the head of their new chain. Size unchanged.
+// Without memory for its working list it changes nothing and raises the out-of-memory flag.
 void HT_ReIndex(HashTable* ht, int32_t first, int32_t last);

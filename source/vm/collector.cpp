@@ -12,12 +12,22 @@
 //
 // Marking and deep copying keep explicit work stacks, so a table nested a million levels deep is
 // handled without growing the C stack.
+//
+// Running out of memory: a collection must finish whatever it gets, so a mark stack that cannot
+// grow drops the push and remembers it; marking then rescans every marked table until nothing new
+// is marked (slow, but needs no memory). An allocation table that cannot grow makes NewHashTable
+// return null; a deep copy that runs out stops where it is, with a valid partial copy. Both raise
+// the out-of-memory flag, which ends the run after the instruction.
 #include "vm/collector.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <unordered_map>
 #include <vector>
+
+#include "hash_table/memory_shortage.h"
 
 #include "vm/machine.h"
 #include "vm/reclaim.h"
@@ -42,21 +52,51 @@ Variable sCopyRoot;
 HashTable* sAdoptRoot;
 
 std::vector<HashTable*> sMarkStack;
+bool sMarkOverflow;  // a marked table could not be pushed, so it may not have been scanned
 
+// Without memory the allocation table keeps its capacity.
 void Grow() {
+  if (sAllocTableCapacity > INT32_MAX / 2) return;
   int32_t newCapacity = sAllocTableCapacity * 2;
   if (sDebugOutput) std::printf("gc: Increasing capacity from %d to %d\n", sAllocTableCapacity, newCapacity);
-  sAllocTable = static_cast<HashTable**>(std::realloc(sAllocTable, sizeof(HashTable*) * newCapacity));
+  void* grown = std::realloc(sAllocTable, sizeof(HashTable*) * static_cast<size_t>(newCapacity));
+  if (!grown) return;
+  sAllocTable = static_cast<HashTable**>(grown);
   sAllocTableCapacity = newCapacity;
   sGCPerformanceCycleCount = 0;
   sGCPerformanceDeltaIndex = 0;
   sGCPerformanceTimer = CurrentMilliseconds();
 }
 
+size_t sMarkStackLimit;  // 0, or the test limit
+
+bool GrowMarkStack() {
+  size_t wanted = sMarkStack.capacity() < 1024 ? 1024 : sMarkStack.capacity() * 2;
+  if (sMarkStackLimit) {
+    if (sMarkStack.capacity() >= sMarkStackLimit) return false;
+    wanted = std::min(wanted, sMarkStackLimit);
+  }
+  try {
+    sMarkStack.reserve(wanted);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+// The table must be marked already.
+void PushMarked(HashTable* t) {
+  if (sMarkStack.size() == sMarkStack.capacity() && !GrowMarkStack()) {
+    sMarkOverflow = true;
+    return;
+  }
+  sMarkStack.push_back(t);
+}
+
 void Mark(HashTable* t) {
   if (t->marked) return;
   t->marked = 1;
-  sMarkStack.push_back(t);
+  PushMarked(t);
 }
 
 void MarkVariable(const Variable* v) {
@@ -73,12 +113,31 @@ void DrainMarkStack() {
   }
 }
 
+// After a push was dropped: every marked table is scanned again until a pass drops nothing. Only
+// tables that are registered, local to a frame or being adopted can be marked.
+void RecoverFromMarkOverflow() {
+  while (sMarkOverflow) {
+    sMarkOverflow = false;
+    for (int32_t i = 0; i < sAllocTableIndex; ++i) {
+      if (!sAllocTable[i]->marked) continue;
+      HT_ApplyDataFunction(sAllocTable[i], MarkLiveTable, nullptr);
+      DrainMarkStack();
+    }
+    for (int32_t f = 0; f < sCallStackIndex; ++f) {
+      HT_ApplyDataFunction(sCallStack[f].table, MarkLiveTable, nullptr);
+      DrainMarkStack();
+    }
+    if (sAdoptRoot) HT_ApplyDataFunction(sAdoptRoot, MarkLiveTable, nullptr);
+    DrainMarkStack();
+  }
+}
+
 void MarkRoots() {
   for (const Variable& r : sRegisters) MarkVariable(&r);
   for (int32_t f = 0; f < sCallStackIndex; ++f) {
     HashTable* t = sCallStack[f].table;
     t->marked = 1;
-    sMarkStack.push_back(t);
+    PushMarked(t);
     MarkVariable(&sCallStack[f].locals);
   }
   for (int32_t i = 0; i < sStackIndex; ++i) MarkVariable(&sStack[i]);
@@ -91,6 +150,7 @@ void MarkRoots() {
   MarkVariable(&sCopyRoot);
   if (sAdoptRoot) Mark(sAdoptRoot);
   DrainMarkStack();
+  RecoverFromMarkOverflow();
 }
 
 // Frees the unmarked tables and packs the survivors in order. Returns how many were freed.
@@ -111,17 +171,21 @@ int32_t Sweep() {
   return released;
 }
 
-void Register(HashTable* t) {
+// False when the allocation table is full and can neither be emptied nor grown.
+bool Register(HashTable* t) {
   if (sAllocTableIndex >= sAllocTableCapacity) GarbageCollect(1);
+  if (sAllocTableIndex >= sAllocTableCapacity) return false;
   sAllocTable[sAllocTableIndex++] = t;
+  return true;
 }
 
 }  // namespace
 
 void InitCollector() {
   sAllocTableCapacity = kInitialCapacity;
-  sAllocTable = static_cast<HashTable**>(std::calloc(sAllocTableCapacity, sizeof(HashTable*)));
+  sAllocTable = static_cast<HashTable**>(AllocateOrExit(sizeof(HashTable*) * kInitialCapacity));
   sAllocTableIndex = 0;
+  sMarkOverflow = false;
   sGCLockIndex = 0;
   sAllocTableCapacityBeforeLock = 0;
   for (uint32_t& d : sGCPerformanceTimeDeltas) d = 0;
@@ -151,15 +215,23 @@ int32_t DisposeAllTables() {
 HashTable* NewHashTable(uint32_t buckets) {
   HashTable* t = HT_Create(buckets);
   if (!t || !sAllocTable) return t;  // outside a run (command tests): nobody collects it
-  Register(t);
+  if (__builtin_expect(!Register(t), 0)) {
+    HT_Free(t, nullptr);
+    ReportOutOfMemory();
+    return nullptr;
+  }
   return t;
 }
+
+void LimitMarkStackForTesting(size_t tables) { sMarkStackLimit = tables; }
 
 void AdoptTable(HashTable* table) {
   // The table still holds the call's values: keep it a root while its registration may collect.
   sAdoptRoot = table;
   table->marked = 0;
-  Register(table);
+  // With no slot left the table cannot be freed either (values may refer to it): it is left
+  // unregistered, a leak until the process ends, and the run stops on the raised flag.
+  if (__builtin_expect(!Register(table), 0)) ReportOutOfMemory();
   sAdoptRoot = nullptr;
 }
 
@@ -220,6 +292,65 @@ struct CopyFrame {
   HashTable* destination;
 };
 
+
+// Fills topCopy with a copy of top's tree. When memory runs out it stops where it is: what was
+// copied so far is a valid table tree, and the out-of-memory flag is up.
+void CopyTree(HashTable* top, HashTable* topCopy) {
+  std::unordered_map<HashTable*, HashTable*> copied;  // source -> copy, below the top level
+  std::vector<CopyFrame> frames;
+  // Opens a frame over the source table; false when its snapshot or the frame found no memory.
+  // The frame goes in first, so that a push that throws leaves no snapshot behind.
+  auto open = [&frames](HashTable* source, HashTable* destination) {
+    frames.push_back({nullptr, nullptr, destination});
+    HashEntry** entries = HT_GetEntriesArray(source);
+    if (!entries) {
+      frames.pop_back();
+      return false;
+    }
+    frames.back().entries = entries;
+    frames.back().next = entries;
+    return true;
+  };
+  try {
+    if (!open(top, topCopy)) return;
+    while (!frames.empty() && !gOutOfMemory) {
+      CopyFrame& frame = frames.back();
+      HashEntry* e = *frame.next;
+      if (!e) {
+        std::free(frame.entries);
+        frames.pop_back();
+        continue;
+      }
+      ++frame.next;
+      HashTable* destination = frame.destination;
+      Variable* value = NewVariable();
+      if (e->data) CopyVariable(value, static_cast<const Variable*>(e->data));
+      if (!HT_Add(destination, e->strKey, e->intKey, value)) {
+        DeleteVariable(value);  // a duplicate key in the source: the first one wins
+        continue;
+      }
+      if (value->type != TBL) continue;
+      HashTable* sub = value->table;
+      auto found = copied.find(sub);
+      if (found != copied.end()) {
+        value->table = found->second;
+        continue;
+      }
+      HashTable* subCopy = NewHashTable(1);  // may collect: `value` still refers to the source
+      if (!subCopy) {
+        value->type = UNSET;
+        break;
+      }
+      value->table = subCopy;
+      copied.emplace(sub, subCopy);
+      if (!open(sub, subCopy)) break;
+    }
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+  }
+  for (CopyFrame& frame : frames) std::free(frame.entries);
+}
+
 }  // namespace
 
 void DeepCopyVariable(Variable* place, const Variable* source) {
@@ -233,41 +364,13 @@ void DeepCopyVariable(Variable* place, const Variable* source) {
   sCopyRoot.type = TBL;
   sCopyRoot.table = top;  // keeps the source reachable while the first table is allocated
   HashTable* topCopy = NewHashTable(1);
-  sCopyRoot.table = topCopy;
-
-  std::unordered_map<HashTable*, HashTable*> copied;  // source -> copy, below the top level
-  std::vector<CopyFrame> frames;
-  frames.push_back({HT_GetEntriesArray(top), nullptr, topCopy});
-  frames.back().next = frames.back().entries;
-  while (!frames.empty()) {
-    CopyFrame& frame = frames.back();
-    HashEntry* e = *frame.next;
-    if (!e) {
-      std::free(frame.entries);
-      frames.pop_back();
-      continue;
-    }
-    ++frame.next;
-    HashTable* destination = frame.destination;
-    Variable* value = NewVariable();
-    if (e->data) CopyVariable(value, static_cast<const Variable*>(e->data));
-    if (!HT_Add(destination, e->strKey, e->intKey, value)) {
-      DeleteVariable(value);  // a duplicate key in the source: the first one wins
-      continue;
-    }
-    if (value->type != TBL) continue;
-    HashTable* sub = value->table;
-    auto found = copied.find(sub);
-    if (found != copied.end()) {
-      value->table = found->second;
-      continue;
-    }
-    HashTable* subCopy = NewHashTable(1);  // may collect: `value` still refers to the source
-    value->table = subCopy;
-    copied.emplace(sub, subCopy);
-    frames.push_back({HT_GetEntriesArray(sub), nullptr, subCopy});
-    frames.back().next = frames.back().entries;
+  if (!topCopy) {
+    sCopyRoot.type = UNSET;
+    ClearVariable(place);
+    return;
   }
+  sCopyRoot.table = topCopy;
+  CopyTree(top, topCopy);
   ReleaseString(place);
   *place = sCopyRoot;
   sCopyRoot.type = UNSET;

@@ -7,6 +7,7 @@
 // releasing collections came less than a second apart on average, the allocation table doubles.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hash_table/hash_table.h"
@@ -40,3 +41,7 @@ void InitCollector();
 int32_t DisposeAllTables();
 // Registers a table made elsewhere (a call frame's local table that outlives its call).
 void AdoptTable(HashTable* table);
+
+// For tests: the mark stack never holds more than `tables` tables (0: no limit), as if memory ran
+// out whenever it had to grow beyond that.
+void LimitMarkStackForTesting(size_t tables);

@@ -5,11 +5,15 @@
 // implementation: the indentation stops growing at kMaxDumpIndent blanks, and a table that is
 // already open further up the current branch (a cycle) is printed as its line but not entered
 // again -- otherwise a table holding itself would never finish. A table shared by two branches
-// is printed in full under each, as a plain recursive walk would.
+// is printed in full under each, as a plain recursive walk would. Without memory for its own
+// bookkeeping the dump ends where it is and raises the out-of-memory flag, which ends the run.
 #include "vm/dump.h"
 
+#include <new>
 #include <unordered_set>
 #include <vector>
+
+#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -50,9 +54,9 @@ Frame Open(const HashTable* table) {
 
 }  // namespace
 
-void DumpMemory(const Variable* cursor, FILE* out) {
-  if (!cursor || cursor->type != TBL) return;
-  std::fprintf(out, "renv: MEMORY\n");
+namespace {
+
+void WalkMemory(const Variable* cursor, FILE* out) {
   static const Variable kUnset{};  // an entry without data prints as UNSET
   std::vector<Frame> frames;
   std::unordered_set<const HashTable*> open;
@@ -78,6 +82,18 @@ void DumpMemory(const Variable* cursor, FILE* out) {
     const Variable* v = e->data ? static_cast<const Variable*>(e->data) : &kUnset;
     PrintValue(out, v);
     if (v->type == TBL && open.insert(v->table).second) frames.push_back(Open(v->table));
+  }
+}
+
+}  // namespace
+
+void DumpMemory(const Variable* cursor, FILE* out) {
+  if (!cursor || cursor->type != TBL) return;
+  std::fprintf(out, "renv: MEMORY\n");
+  try {
+    WalkMemory(cursor, out);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
   }
 }
 

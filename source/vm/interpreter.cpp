@@ -7,14 +7,18 @@
 // registers, the cursor's type) is checked here and reported as a runtime error.
 //
 // A handler that may stop the run (an error, a system command, anything that can reach the
-// error reporter) ends with NEXT_CHECKED, the others with NEXT. Errors set sInstruction to the
-// failing instruction first, so the report names its source line.
+// error reporter) ends with NEXT_CHECKED, one that may allocate with NEXT_ALLOCATED (a failed
+// allocation raised gOutOfMemory, see memory_shortage.h, and the run ends with "Out of memory"
+// naming the opcode), the others with NEXT. Errors set sInstruction to the failing instruction
+// first, so the report names its source line.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <new>
 
 #include "commands/syscmd.h"
 #include "common/number.h"
+#include "hash_table/memory_shortage.h"
 #include "vm/collector.h"
 #include "vm/dump.h"
 #include "vm/errors.h"
@@ -66,7 +70,7 @@ inline void SnapshotParent(Variable* v) {
 
 void StartRun(int argc, char** argv) {
   sError[0] = '\0';
-  sConcatOutOfMemory = false;
+  ArmMemoryReserve();
   InitCollector();
 
   sProgramMemory = NewVariable();
@@ -150,6 +154,7 @@ int Shutdown(int32_t startTime) {
   sProgramMemory = nullptr;
   sMemoryParent.type = UNSET;
   sInstruction = nullptr;
+  DropMemoryReserve();
   std::fflush(stdout);
   return sError[0] ? 1 : 0;
 }
@@ -168,6 +173,18 @@ inline RegisterKey KeyOf(const Variable* r) {
 inline Variable* FieldOf(HashEntry* e) {
   if (!e->data) e->data = NewVariable();
   return static_cast<Variable*>(e->data);
+}
+
+// A command that runs out of memory inside a standard container ends like any other allocation
+// failure: the flag is raised, the result is UNSET and the run stops after the instruction.
+Variable CallCommand(SystemCommand command, int32_t count, Variable* args) {
+  try {
+    return command(count, args);
+  } catch (const std::bad_alloc&) {
+    ReportOutOfMemory();
+    Variable unset{};
+    return unset;
+  }
 }
 
 const char* TrapText(uint8_t reason) {
@@ -235,6 +252,11 @@ int RENV_Run(int argc, char** argv) {
     if (!sRunning) goto stopped; \
     DISPATCH();                  \
   } while (0)
+#define NEXT_ALLOCATED()                                          \
+  do {                                                            \
+    if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;    \
+    NEXT();                                                       \
+  } while (0)
 #define JUMP(target)           \
   do {                         \
     ip = code + (target);      \
@@ -276,7 +298,7 @@ op_RTE_R:
 
 op_MDUMP:
   DumpMemory(sMemory);
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_RDUMP:
   DumpRegisters(std::span<const Variable, kRegisterCount>(sRegisters, kRegisterCount));
@@ -289,12 +311,12 @@ op_SDUMP:
 op_MADD_S:
   if (sMemory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
   FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HASH_A, STR_A, 0));
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MADD_N:
   if (sMemory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
   FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MADD_R: {
   const Variable* r = &R(ip->a.i);
@@ -305,7 +327,7 @@ op_MADD_R: {
     FAIL("Can't add index %d, parent is not a table (BC_MADD_R)", k.key);
   }
   FieldOf(HT_GetOrCreateEntry(sMemory->table, k.str, k.key));
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
   // BC_OPT_MALS_*: create and enter a field, keeping the cursor saved before (net effect of MADD,
@@ -317,7 +339,7 @@ op_MADD_R: {
     Variable** top = &sMemoryStack[sMemoryStackIndex - 1];            \
     sMemory = *top;                                                   \
     *top = field;                                                     \
-    NEXT();                                                           \
+    NEXT_ALLOCATED();                                                 \
   } while (0)
 
 op_OPT_MALS_S: {
@@ -408,7 +430,7 @@ op_MSTACK:
 
 op_MSET_S:
   SetStringCopy(sMemory, STR_A);
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MSET_N:
   SetNumber(sMemory, ip->a.d);
@@ -420,7 +442,7 @@ op_MSET_L:
 
 op_MSET_R:
   CopyVariable(sMemory, &R(ip->a.i));
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MCLR:
   ClearVariable(sMemory);
@@ -432,14 +454,14 @@ op_OPT_MSSP_R: {
   Variable* target = sMemoryStack[--sMemoryStackIndex];
   CopyVariable(target, &R(ip->a.i));
   SnapshotParent(target);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_MGET_R: {
   Variable* m = sMemory;
   if (m->type == TBL) NoteLocalsEscape(m);
   CopyVariable(&R(ip->a.i), m);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_MPUSH:
@@ -468,7 +490,7 @@ op_CLR_R:
 
 op_LOAD_R_S:
   SetStringCopy(&R(ip->a.i), sStrings[ip->b.i]);
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_LOAD_R_N:
   SetNumber(&R(ip->a.i), ip->b.d);
@@ -480,7 +502,7 @@ op_LOAD_R_L:
 
 op_MOVE_R_R:
   CopyVariable(&R(ip->a.i), &R(ip->b.i));
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_JMP:
   JUMP(ip->a.i);
@@ -523,7 +545,7 @@ op_JMPF_R:
 op_PUSH_R: {
   PUSH_SLOT(slot);
   CopyVariable(slot, &R(ip->a.i));
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_PUSH_N: {
@@ -535,7 +557,7 @@ op_PUSH_N: {
 op_PUSH_S: {
   PUSH_SLOT(slot);
   SetStringCopy(slot, STR_A);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_PUSH_L: {
@@ -612,8 +634,7 @@ op_NE:
   STACK_FORM(OpNe, "BC_NE");
 op_ADD_R_R:
   OpAdd(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
-  if (__builtin_expect(sConcatOutOfMemory, 0)) FAIL("Out of memory (BC_ADD_R_R)");
-  NEXT();
+  NEXT_ALLOCATED();
 op_SUB_R_R:
   OpSub(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
   NEXT();
@@ -629,8 +650,7 @@ op_MOD_R_R:
 op_ADD:
   if (sStackIndex == 0) FAIL("Stack is empty (BC_ADD)");
   StackForm<OpAdd>(&sStack[--sStackIndex], &R(0));
-  if (__builtin_expect(sConcatOutOfMemory, 0)) FAIL("Out of memory (BC_ADD)");
-  NEXT();
+  NEXT_ALLOCATED();
 op_SUB:
   STACK_FORM(OpSub, "BC_SUB");
 op_MUL:
@@ -650,7 +670,7 @@ op_NEWTBL_R: {
   if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_NEWTBL_R)");
   r->type = TBL;
   r->table = t;
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_LOADPARENT_R: {
@@ -675,10 +695,10 @@ op_LOADPARENT_R: {
 
 op_STR_R_R:
   OpStr(&R(ip->a.i), &R(ip->b.i));
-  NEXT();
+  NEXT_ALLOCATED();
 op_STR_R:
   OpStrInPlace(&R(ip->a.i));
-  NEXT();
+  NEXT_ALLOCATED();
 op_NUM_R_R:
   OpNum(&R(ip->a.i), &R(ip->b.i));
   NEXT();
@@ -705,13 +725,13 @@ op_MDEL_S:
   if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_S)");
   if (sMemory->table->lockCount) FAIL("Table is locked (BC_MDEL_S)");
   HT_Delete(sMemory->table, STR_A, 0, ReleaseTableVariable);
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MDEL_N:
   if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_N)");
   if (sMemory->table->lockCount) FAIL("Table is locked (BC_MDEL_N)");
   HT_Delete(sMemory->table, nullptr, ip->a.i, ReleaseTableVariable);
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_MDEL_R: {
   if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_R)");
@@ -720,7 +740,7 @@ op_MDEL_R: {
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MDEL_R)");
   RegisterKey k = KeyOf(r);
   HT_Delete(sMemory->table, k.str, k.key, ReleaseTableVariable);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_LOCKGC:
@@ -735,7 +755,7 @@ op_GC:
 
 op_COPY_R_R:
   DeepCopyVariable(&R(ip->a.i), &R(ip->b.i));
-  NEXT();
+  NEXT_ALLOCATED();
 
 op_CALL_R: {
   const Variable* r = &R(ip->a.i);
@@ -764,6 +784,7 @@ op_RET: {
   call->b.i = static_cast<int32_t>(frame->table->size);
   ReleaseLocalTable(frame);
   ClearVariable(&frame->locals);
+  if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;
   ip = call + 1;
   DISPATCH();
 }
@@ -780,14 +801,19 @@ op_ILOAD: {
   HashTable* t = m->table;
   if (t->lockCount == UINT8_MAX) FAIL("Too many iterators over one table (BC_ILOAD)");
   NoteLocalsEscape(m);
+  TableIterator* it = static_cast<TableIterator*>(AllocateOrReport(sizeof(TableIterator)));
+  HashEntry** entries = it ? HT_GetEntriesArray(t) : nullptr;
+  if (__builtin_expect(!entries, 0)) {
+    std::free(it);
+    goto out_of_memory;
+  }
   TableIterator*& slot = sIteratorStack[sIteratorStackIndex];
   // An iterator already in the slot is dropped without unlocking its table, as it always was:
   // that table stays locked. Its record is freed.
   if (slot) FreeIterator(slot);
-  TableIterator* it = static_cast<TableIterator*>(std::malloc(sizeof(TableIterator)));
   it->table = t;
-  it->entryList = HT_GetEntriesArray(t);
-  it->cursor = it->entryList;
+  it->entryList = entries;
+  it->cursor = entries;
   it->noKeys = flag ? 0 : 1;
   ++t->lockCount;
   slot = it;
@@ -811,7 +837,7 @@ op_IVALUE_R: {
   } else {
     ClearVariable(&R(ip->a.i));
   }
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_IKEY_R: {
@@ -827,7 +853,7 @@ op_IKEY_R: {
   } else {
     SetNumber(r, e->intKey);
   }
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_IPUSH:
@@ -929,12 +955,13 @@ op_SYS_N_N: {
   Variable* r0 = &R(0);
   if (r0->type == STR) ClearVariable(r0);
   sInstruction = ip;
-  Variable result = sSystemCommandFunctions[ip->a.i](count, args);
+  Variable result = CallCommand(sSystemCommandFunctions[ip->a.i], count, args);
   ReleaseString(r0);
   *r0 = result;
   int32_t used = count > kMinimumArgumentSlots ? count : kMinimumArgumentSlots;
   for (int32_t i = 0; i < used; ++i) ClearVariable(&args[i]);
   sStackIndex -= count;
+  if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;
   NEXT_CHECKED();
 }
 
@@ -947,7 +974,7 @@ op_OPT_LOADSINGLEVAR_R_S: {
   Variable* v = static_cast<Variable*>(e->data);
   CopyVariable(&R(ip->a.i), v);
   SnapshotParent(v);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_OPT_LOADSINGLEVARG_R_S: {
@@ -958,7 +985,7 @@ op_OPT_LOADSINGLEVARG_R_S: {
   Variable* v = static_cast<Variable*>(e->data);
   CopyVariable(&R(ip->a.i), v);
   SnapshotParent(v);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_OPT_LOADPARAM_S: {
@@ -966,7 +993,7 @@ op_OPT_LOADPARAM_S: {
   if (sStackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
   Variable* field = FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HASH_A, STR_A, 0));
   MoveVariable(field, &sStack[--sStackIndex]);
-  NEXT();
+  NEXT_ALLOCATED();
 }
 
 op_TRAP: {
@@ -974,6 +1001,9 @@ op_TRAP: {
   if (ip->trapReason == kTrapCommand) FAIL("System command %d doesn't exist (%s)", ip->a.i, name);
   FAIL("%s (%s)", TrapText(ip->trapReason), name);
 }
+
+out_of_memory:
+  FAIL("Out of memory (%s)", kOpcodes[ip->opcode].name.data());
 
 step_limit:
   sInstruction = ip;
@@ -986,6 +1016,7 @@ stopped:
 #undef DISPATCH
 #undef NEXT
 #undef NEXT_CHECKED
+#undef NEXT_ALLOCATED
 #undef JUMP
 #undef FAIL
 #undef STACK_FORM

@@ -8,8 +8,7 @@
 #include <cstdint>
 
 #include "common/number.h"
-
-bool sConcatOutOfMemory;
+#include "hash_table/memory_shortage.h"
 
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   if (left->type != STR && right->type != STR) {
@@ -27,7 +26,7 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   char* joined = static_cast<char*>(std::malloc(lengthA + lengthB + 1));
   if (!joined) {
     ClearVariable(dst);
-    sConcatOutOfMemory = true;
+    ReportOutOfMemory();
     return;
   }
   std::memcpy(joined, a, lengthA);

@@ -18,9 +18,9 @@
 
 #include "vm/value.h"
 
-// Set by a concatenation that found no memory for its result (dst is then UNSET). The machine
-// turns it into a runtime error after the instruction and clears it; operators never stop a run.
-extern bool sConcatOutOfMemory;
+// A concatenation that finds no memory for its result leaves dst UNSET and raises gOutOfMemory
+// (memory_shortage.h); the machine turns it into a runtime error after the instruction. Operators
+// never stop a run.
 
 // --- Slow paths (any operand not NUM); call the inline operators below instead ---------------
 

@@ -26,8 +26,10 @@
 #include "vm/reclaim.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
+#include "hash_table/memory_shortage.h"
 #include "vm/collector.h"
 
 namespace {
@@ -41,6 +43,17 @@ std::vector<HashTable*> sLocalTablePool;
 constexpr size_t kLocalTablePoolLimit = 256;
 // Above this many buckets a hint is not trusted: tables grow by themselves anyway.
 constexpr int32_t kMaxLocalBuckets = 1 << 16;
+
+// False when the pool could not make room (the table is then simply freed).
+bool KeepInPool(HashTable* t) {
+  try {
+    if (sLocalTablePool.capacity() == 0) sLocalTablePool.reserve(kLocalTablePoolLimit);
+    sLocalTablePool.push_back(t);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
 
 bool IsCursorTarget(const Variable* v) {
   if (v == sMemory) return true;
@@ -56,7 +69,14 @@ void ReleaseTableVariable(void* variable) {
   if (!variable) return;
   Variable* v = static_cast<Variable*>(variable);
   if (IsCursorTarget(v)) {
-    sOrphans.push_back(v);
+    try {
+      sOrphans.push_back(v);
+    } catch (const std::bad_alloc&) {
+      // It cannot be freed while a cursor points at it, nor remembered: it stays allocated (a
+      // leak, never a dangling cursor) and the run stops.
+      ReportOutOfMemory();
+      return;
+    }
     if (sOrphans.size() >= sOrphanCheckAt) {
       FlushOrphans(false);
       sOrphanCheckAt = std::max(kOrphanCheckMinimum, sOrphans.size() * 2);
@@ -103,11 +123,8 @@ void ReleaseLocalTable(CallFrame* frame) {
     return;
   }
   HT_Clear(t, ReleaseTableVariable);
-  if (sLocalTablePool.size() < kLocalTablePoolLimit) {
-    sLocalTablePool.push_back(t);
-  } else {
-    HT_Free(t, nullptr);
-  }
+  if (sLocalTablePool.size() < kLocalTablePoolLimit && KeepInPool(t)) return;
+  HT_Free(t, nullptr);
 }
 
 void DrainLocalTablePool() {

@@ -9,6 +9,7 @@
 
 #include "common/number.h"
 #include "hash_table/block_pool.h"
+#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -29,6 +30,13 @@ char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
 }
 
 }  // namespace
+
+char* DuplicateStringWithoutMemory(const char* s, size_t n) {
+  if (void* copy = AllocateOrReport(n)) return static_cast<char*>(std::memcpy(copy, s, n));
+  char* empty = static_cast<char*>(AllocateOrExit(1));
+  empty[0] = '\0';
+  return empty;
+}
 
 Variable* NewVariable() {
   static_assert(sizeof(Variable) == BlockBytes(BlockSize::k16));

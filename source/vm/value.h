@@ -45,10 +45,16 @@ void DeleteVariable(void* variable);
 
 // --- Places: copy, move, clear (the interpreter's hot path) -----------------------------------
 
-// malloc'd copy of a zero-terminated string.
+// The copy of DuplicateString once malloc has failed: the same text when the spent reserve makes
+// room for it, otherwise an empty string. Either way the out-of-memory flag is up and the run stops.
+char* DuplicateStringWithoutMemory(const char* s, size_t n);
+
+// malloc'd copy of a zero-terminated string; never null (see DuplicateStringWithoutMemory).
 inline char* DuplicateString(const char* s) {
   size_t n = std::strlen(s) + 1;
-  return static_cast<char*>(std::memcpy(std::malloc(n), s, n));
+  void* copy = std::malloc(n);
+  if (__builtin_expect(!copy, 0)) return DuplicateStringWithoutMemory(s, n);
+  return static_cast<char*>(std::memcpy(copy, s, n));
 }
 
 // Frees the string the place owns, if any; leaves the tag as it is (the caller sets it next).

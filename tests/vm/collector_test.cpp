@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "program_builder.h"
+#include "vm/collector.h"
 
 namespace {
 
@@ -196,6 +197,54 @@ TEST(Collector, MillionLevelNestingIsCopiedAndCollectedWithoutRecursion) {
   ASSERT_EQ(r.status, 0) << r.error;
   EXPECT_NE(r.out.find("copied\n1000001\ngc: Released 2000002 tables\n"), std::string::npos)
       << r.out.substr(r.out.size() > 600 ? r.out.size() - 600 : 0);
+}
+
+TEST(Collector, MarkStackThatCannotGrowStillKeepsEveryLiveTable) {
+  // keep[i] = {x = {v = i}} for 1000 i, with a garbage table per pass, while the mark stack holds
+  // two tables: nearly every push is dropped and marking must rescan. Every inner table must
+  // survive the many collections (the sum of the v) and the garbage must still go.
+  LimitMarkStackForTesting(2);
+  Program p;
+  p.debug = true;
+  p.Op(BC_NEWTBL_R, 5);
+  Repeat(p, 1000, [&] {
+    p.Op(BC_NEWTBL_R, 3);
+    p.Op(BC_MLOAD_R, 3);
+    p.Op(BC_MADD_S, p.S("v"));
+    p.Op(BC_MLOAD_S, p.S("v"));
+    p.Op(BC_MSET_R, 9);
+    p.Op(BC_NEWTBL_R, 4);
+    p.Op(BC_MLOAD_R, 4);
+    p.Op(BC_MADD_S, p.S("x"));
+    p.Op(BC_MLOAD_S, p.S("x"));
+    p.Op(BC_MSET_R, 3);
+    p.Op(BC_MLOAD_R, 5);
+    p.Op(BC_MADD_R, 9);
+    p.Op(BC_MLOAD_R, 9);
+    p.Op(BC_MSET_R, 4);
+    p.Op(BC_NEWTBL_R, 6);
+  });
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_CLR_R, 3);
+  p.Op(BC_CLR_R, 4);
+  p.Op(BC_CLR_R, 6);
+  p.Op(BC_GC);
+  p.LoadN(1, 0);
+  Repeat(p, 1000, [&] {
+    p.Op(BC_MLOAD_R, 5);
+    p.Op(BC_MLOAD_R, 9);
+    p.Op(BC_MLOAD_S, p.S("x"));
+    p.Op(BC_MLOAD_S, p.S("v"));
+    p.Op(BC_MGET_R, 0);
+    p.Op(BC_ADD_R_R, 1, 0);
+  });
+  p.Print(1);
+  p.Op(BC_END);
+  RunResult r = Execute(p);
+  LimitMarkStackForTesting(0);
+  ASSERT_EQ(r.status, 0) << r.error;
+  EXPECT_NE(r.out.find("\n499500\n"), std::string::npos) << r.out;
+  EXPECT_GT(Count(r.out, "gc: Released"), 1u) << r.out;
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "hash_table/hash_table.h"
 #include "program_builder.h"
@@ -86,6 +88,84 @@ TEST(OutOfMemory, ConcatenationThatCannotBeAllocatedEndsTheRun) {
   }
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.error, ":2: runtime error: Out of memory (BC_ADD_R_R)");
+}
+
+// Programs that grow until memory runs out; the loop is line 2. Where several instructions of the
+// loop allocate, which one finds memory missing first depends on the allocator, so any of them
+// may be named -- but the run must always end with the error, never abort or crash.
+struct GrowthCase {
+  const char* name;
+  void (*loop)(Program& p);  // registers: 5 a table, 1 a counter, 3 the number 1
+  std::vector<std::string> errors;
+};
+
+void CountOn(Program& p) {
+  p.Op(BC_ADD_R_R, 1, 3);
+}
+
+const GrowthCase kGrowthCases[] = {
+    {"one table gains an element per pass",
+     [](Program& p) {
+       p.Op(BC_MLOAD_R, 5);
+       p.Op(BC_MADD_R, 1);
+       p.Op(BC_MLOAD_R, 1);
+       p.OpA(BC_MSET_N, 7);
+       CountOn(p);
+     },
+     {":2: runtime error: Out of memory (BC_MADD_R)"}},
+    {"a new live table per pass, so the collector keeps running",
+     [](Program& p) {
+       p.Op(BC_NEWTBL_R, 4);
+       p.Op(BC_MLOAD_R, 5);
+       p.Op(BC_MADD_R, 1);
+       p.Op(BC_MLOAD_R, 1);
+       p.Op(BC_MSET_R, 4);
+       CountOn(p);
+     },
+     {":2: runtime error: Out of memory (BC_NEWTBL_R)", ":2: runtime error: Out of memory (BC_MADD_R)"}},
+    {"a deep copy of the table added to itself, doubling it",
+     [](Program& p) {
+       p.Op(BC_COPY_R_R, 4, 5);
+       p.Op(BC_MLOAD_R, 5);
+       p.Op(BC_MADD_R, 1);
+       p.Op(BC_MLOAD_R, 1);
+       p.Op(BC_MSET_R, 4);
+       CountOn(p);
+     },
+     {":2: runtime error: Out of memory (BC_COPY_R_R)", ":2: runtime error: Out of memory (BC_MADD_R)"}},
+    {"keys too long to share their entry's block",
+     [](Program& p) {
+       p.LoadS(2, "a key longer than the forty bytes kept inline with its entry ");
+       p.Op(BC_ADD_R_R, 2, 1);
+       p.Op(BC_MLOAD_R, 5);
+       p.Op(BC_MADD_R, 2);
+       CountOn(p);
+     },
+     {":2: runtime error: Out of memory (BC_ADD_R_R)", ":2: runtime error: Out of memory (BC_MADD_R)",
+      ":2: runtime error: Out of memory (BC_LOAD_R_S)"}},
+};
+
+TEST(OutOfMemory, GrowingProgramsEndWithTheRuntimeError) {
+  if (kSanitized) GTEST_SKIP() << "address-space limits do not work under sanitizers";
+  for (const GrowthCase& c : kGrowthCases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    p.Op(BC_NEWTBL_R, 5);
+    p.LoadN(1, 0);
+    p.LoadN(3, 1);
+    int32_t loop = p.Here();
+    c.loop(p);
+    p.Op(BC_JMP, loop);
+    p.lines = {{0, 1}, {loop, 2}};
+    RunResult r;
+    {
+      AddressSpaceLimit limit(64 << 20);
+      ASSERT_TRUE(limit.active());
+      r = Execute(p);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), r.error), c.errors.end()) << r.error;
+  }
 }
 
 }  // namespace
