@@ -20,6 +20,14 @@ namespace {
 constexpr uint64_t kStepLimit = 50000;
 }
 
+// A program may legitimately grow a string or a table until memory runs out (a string that
+// doubles 30 times within the step limit), which libFuzzer would report as a failure of its own.
+// Allocations above 64 MiB fail instead, so such runs take the interpreter's out-of-memory path
+// and end with its runtime error, which is the behaviour worth fuzzing.
+extern "C" const char* __asan_default_options() {
+  return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   RENV_SetStepLimit(kStepLimit);
   renv::fuzz::PrepareCommandSandbox();
