@@ -44,7 +44,13 @@ std::string RunWhilePumping(const std::string& command) {
 
 class Desktop : public testing::Test {
  protected:
-  void SetUp() override { WIN_Init(); }
+  void SetUp() override {
+    WIN_Init();
+    // The display starts here, before any helper thread runs: starting it may spawn the session
+    // bus launcher and read its pipes to the end, and a shell forked meanwhile by a helper thread
+    // would inherit their write ends and hold that read up until the shell ends.
+    WIN_ScreenWidth();
+  }
   void TearDown() override {
     if (!WIN_HasWindow()) WIN_Set("t", 64, 48, 0, 1, 64, 48);
     WIN_Close();
@@ -72,13 +78,15 @@ TEST_F(Desktop, ClipboardFromAnotherProgramInWindows1252) {
   ASSERT_EQ(xvfb::Run("printf 'w\\303\\266rld \\342\\202\\254 \\344\\270\\255!' | "
                       "xclip -selection clipboard -i"),
             0);
-  // xclip takes the selection in a child process after the command returns.
+  // xclip takes the selection in a child process after the command returns; until then the
+  // clipboard may be empty or still hold an earlier owner's text.
+  const std::string expected = "w\xF6rld \x80 !";  // the CJK character has no byte and is dropped
   std::string got;
-  for (int i = 0; i < 100 && got.empty(); ++i, usleep(20000)) {
+  for (int i = 0; i < 100 && got != expected; ++i, usleep(20000)) {
     Freed text{WIN_GetClipboardText()};
-    if (text.text) got = text.text;
+    got = text.text ? text.text : "";
   }
-  EXPECT_EQ(got, "w\xF6rld \x80 !");  // the CJK character has no byte and is dropped
+  EXPECT_EQ(got, expected);
 }
 
 // Waits for the zenity window, focuses it and types keys into it (on a helper thread, while the
@@ -138,9 +146,9 @@ TEST_F(Desktop, CancelledDialogIsNull) {
 
 namespace {
 
-// The message box is modal: this thread waits in it while a helper finds the box by its caption
-// and presses Return over it (the key reaches the window under the pointer, as there is no
-// window manager to give the box the focus). The key is sent again while the box lives.
+// The message box is modal: this thread waits in it while a helper finds the box by its caption,
+// gives it the focus (there is no window manager to do that) and presses Return. The key is sent
+// again while the box lives.
 TEST_F(Desktop, MessageBoxShowsItsCaptionAndReturnsWhenDismissed) {
   std::atomic<bool> returned{false}, found{false};
   std::thread dismiss([&] {
@@ -149,9 +157,8 @@ TEST_F(Desktop, MessageBoxShowsItsCaptionAndReturnsWhenDismissed) {
       const Window box = xvfb::FindWindow("Runtime error");
       if (box == 0) continue;
       found = true;
-      const xvfb::Geometry g = xvfb::GetGeometry(box);
-      xvfb::Run("xdotool mousemove " + std::to_string(g.x + g.w / 2) + " " + std::to_string(g.y + g.h / 2) +
-                " && sleep 0.2 && xdotool key Return");
+      xvfb::FocusWindow(box);
+      xvfb::Run("sleep 0.2 && xdotool key Return");
     }
   });
   EXPECT_EQ(WIN_MessageBox("Runtime error", "Division by zero in line 3"), 0);
