@@ -23,6 +23,16 @@ inline int64_t FloorArg(Variable* arg) { return renv::ToInt64(std::floor(ToNumbe
 // The argument's text at the system's precision (the slot becomes a STR that still owns it).
 inline const char* TextArg(Variable* arg) { return ToString(arg, kTextPrecision); }
 
+// The lowest id from 1 to last for which exists answers 0, or `none` when every one is taken: how
+// the image, font, sound and music commands pick the id of a new resource.
+template <typename Exists>
+int32_t LowestFreeId(int32_t last, Exists exists, int32_t none) {
+  for (int32_t id = 1;; ++id) {
+    if (!exists(id)) return id;
+    if (id == last) return none;
+  }
+}
+
 inline Variable UnsetResult() {
   Variable v;
   v.type = UNSET;

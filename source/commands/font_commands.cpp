@@ -12,16 +12,10 @@
 
 namespace {
 
-constexpr int32_t kFirstProgramFontId = 1;
 constexpr int32_t kLastProgramFontId = 16383;
 constexpr int32_t kNoFreeId = 0;
 
-int32_t LowestFreeFontId() {
-  for (int32_t id = kFirstProgramFontId; id <= kLastProgramFontId; ++id) {
-    if (!WIN_FontExists(id)) return id;
-  }
-  return kNoFreeId;
-}
+int32_t LowestFreeFontId() { return LowestFreeId(kLastProgramFontId, WIN_FontExists, kNoFreeId); }
 
 // An optional integer argument: 0 when missing.
 int32_t OptionalInt(int32_t argc, Variable* args, int32_t index) {

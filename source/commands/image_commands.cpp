@@ -11,17 +11,11 @@
 
 namespace {
 
-constexpr int32_t kFirstProgramImageId = 1;
 constexpr int32_t kLastProgramImageId = 65536;
 constexpr int32_t kNoFreeId = 0;
 
 // The lowest program image id without an image, or kNoFreeId.
-int32_t LowestFreeImageId() {
-  for (int32_t id = kFirstProgramImageId; id <= kLastProgramImageId; ++id) {
-    if (!WIN_ImageExists(id)) return id;
-  }
-  return kNoFreeId;
-}
+int32_t LowestFreeImageId() { return LowestFreeId(kLastProgramImageId, WIN_ImageExists, kNoFreeId); }
 
 // Grid dimensions below 1 become 1.
 int32_t GridArg(Variable* arg) { return std::max(IntArg(arg), 1); }

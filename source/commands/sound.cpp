@@ -19,17 +19,13 @@ float FloatArg(Variable* arg) {
   return static_cast<float>(d);
 }
 
-// The lowest id from 1 upwards for which exists answers 0 (INT32_MAX when every lower one is taken).
-int32_t LowestFreeId(int (*exists)(int32_t)) {
-  int32_t id = 1;
-  while (id < std::numeric_limits<int32_t>::max() && exists(id)) ++id;
-  return id;
-}
+// Sounds and music have no id limit of their own: the last id is handed out even when taken.
+constexpr int32_t kLastId = std::numeric_limits<int32_t>::max();
 
 }  // namespace
 
 Variable LoadSound(int32_t, Variable* args) {
-  const int32_t id = LowestFreeId(AUD_SoundExists);
+  const int32_t id = LowestFreeId(kLastId, AUD_SoundExists, kLastId);
   return AUD_LoadSound(id, TextArg(&args[0])) ? NumberResult(id) : UnsetResult();
 }
 
@@ -55,7 +51,7 @@ Variable PlaySound(int32_t argc, Variable* args) {
 }
 
 Variable LoadMusic(int32_t, Variable* args) {
-  const int32_t id = LowestFreeId(AUD_MusicExists);
+  const int32_t id = LowestFreeId(kLastId, AUD_MusicExists, kLastId);
   std::printf("Load music id = %d\n", id);
   std::fflush(stdout);
   return AUD_LoadMusic(id, TextArg(&args[0])) ? NumberResult(id) : UnsetResult();
