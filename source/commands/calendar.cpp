@@ -20,12 +20,6 @@ int FieldArg(Variable* arg, int64_t origin) {
   return static_cast<int>(v);
 }
 
-void AddField(HashTable* table, const char* key, int value) {
-  Variable* v = NewVariable();
-  v->type = NUM;
-  v->number = value;
-  HT_Add(table, key, 0, v);
-}
 
 }  // namespace
 
@@ -43,14 +37,14 @@ Variable DateTime(int32_t argc, Variable* args) {
 
   HashTable* table = NewHashTable(8);
   if (!table) return UnsetResult();  // out of memory: the run stops after the command
-  AddField(table, "year", local.tm_year + 1900);
-  AddField(table, "month", local.tm_mon + 1);
-  AddField(table, "day", local.tm_mday);
-  AddField(table, "hour", local.tm_hour);
-  AddField(table, "minute", local.tm_min);
-  AddField(table, "second", local.tm_sec);
-  AddField(table, "wday", local.tm_wday == 0 ? 7 : local.tm_wday);
-  AddField(table, "yday", local.tm_yday + 1);
+  AddNumberEntry(table, "year", 0, local.tm_year + 1900);
+  AddNumberEntry(table, "month", 0, local.tm_mon + 1);
+  AddNumberEntry(table, "day", 0, local.tm_mday);
+  AddNumberEntry(table, "hour", 0, local.tm_hour);
+  AddNumberEntry(table, "minute", 0, local.tm_min);
+  AddNumberEntry(table, "second", 0, local.tm_sec);
+  AddNumberEntry(table, "wday", 0, local.tm_wday == 0 ? 7 : local.tm_wday);
+  AddNumberEntry(table, "yday", 0, local.tm_yday + 1);
   return TableResult(table);
 }
 

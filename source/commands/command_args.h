@@ -6,8 +6,10 @@
 // the system-call opcode guarantees that, so commands index their required arguments freely.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "common/number.h"
 #include "vm/value.h"
@@ -20,6 +22,14 @@ inline int32_t IntArg(Variable* arg) { return renv::ToInt32(ToNumber(arg)); }
 inline int64_t Int64Arg(Variable* arg) { return renv::ToInt64(ToNumber(arg)); }
 // The argument floored to 64 bits (Rnd, Randomize).
 inline int64_t FloorArg(Variable* arg) { return renv::ToInt64(std::floor(ToNumber(arg))); }
+// The argument as a single-precision float. Numbers beyond the float range become infinities,
+// as IEEE rounding would make them, without the undefined narrowing of an out-of-range double.
+inline float FloatArg(Variable* arg) {
+  const double d = NumberArg(arg);
+  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
+  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(d);
+}
 // The argument's text at the system's precision (the slot becomes a STR that still owns it).
 inline const char* TextArg(Variable* arg) { return ToString(arg, kTextPrecision); }
 
@@ -58,6 +68,13 @@ inline Variable TakeStringArg(Variable* arg) {
   Variable v = *arg;
   arg->type = UNSET;
   return v;
+}
+// Adds a NUM entry to a result table under strKey (or intKey when strKey is null).
+inline void AddNumberEntry(HashTable* table, const char* strKey, int32_t intKey, double n) {
+  Variable* v = NewVariable();
+  v->type = NUM;
+  v->number = n;
+  HT_Add(table, strKey, intKey, v);
 }
 inline Variable TableResult(HashTable* table) {
   Variable v;

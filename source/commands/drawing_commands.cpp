@@ -2,7 +2,6 @@
 #include "commands/drawing_commands.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <limits>
 #include <vector>
 
@@ -19,22 +18,6 @@ std::vector<int32_t> sPoints;
 
 // A colour component: truncated, then clamped to 0-255.
 int32_t ChannelArg(Variable* arg) { return std::clamp(IntArg(arg), 0, 255); }
-
-// The argument as a single-precision float. Numbers beyond the float range become infinities,
-// as IEEE rounding would make them, without the undefined narrowing of an out-of-range double.
-float FloatArg(Variable* arg) {
-  const double d = NumberArg(arg);
-  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
-
-void AddNumber(HashTable* table, int32_t key, double n) {
-  Variable* v = NewVariable();
-  v->type = NUM;
-  v->number = n;
-  HT_Add(table, nullptr, key, v);
-}
 
 // Reads the point table into sPoints; returns the number of (x, y) pairs.
 int32_t ReadPoints(const HashTable* table) {
@@ -98,10 +81,10 @@ Variable GetPixel(int32_t, Variable* args) {
   if (!WIN_GetPixel(IntArg(&args[0]), IntArg(&args[1]), &r, &g, &b, &a)) return UnsetResult();
   HashTable* table = NewHashTable(4);
   if (!table) return UnsetResult();  // out of memory: the run stops after the command
-  AddNumber(table, 0, r);
-  AddNumber(table, 1, g);
-  AddNumber(table, 2, b);
-  AddNumber(table, 3, a);
+  AddNumberEntry(table, nullptr, 0, r);
+  AddNumberEntry(table, nullptr, 1, g);
+  AddNumberEntry(table, nullptr, 2, b);
+  AddNumberEntry(table, nullptr, 3, a);
   return TableResult(table);
 }
 

@@ -1,7 +1,6 @@
 // Sound and music commands: arguments in, AUD_ calls out.
 #include "commands/sound.h"
 
-#include <cfloat>
 #include <cstdio>
 #include <limits>
 
@@ -9,15 +8,6 @@
 #include "commands/command_args.h"
 
 namespace {
-
-// The argument as a single-precision float. Numbers beyond the float range become infinities,
-// as IEEE rounding would make them, without the undefined narrowing of an out-of-range double.
-float FloatArg(Variable* arg) {
-  const double d = NumberArg(arg);
-  if (d > FLT_MAX) return std::numeric_limits<float>::infinity();
-  if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(d);
-}
 
 // Sounds and music have no id limit of their own: the last id is handed out even when taken.
 constexpr int32_t kLastId = std::numeric_limits<int32_t>::max();
