@@ -12,10 +12,15 @@
 namespace renv::tools {
 namespace {
 
+// Assembles the disassembly as renv-asm does a file: with automatic source positions, which the
+// printed text must switch off where the image has no positions of its own.
 std::vector<uint8_t> Reassemble(const ProgramImage& image, std::string* text = nullptr) {
   std::string dis = Disassemble(image);
   if (text) *text = dis;
-  AsmResult r = Assemble(dis);
+  AsmOptions options;
+  options.fileName = "dis.asm";
+  options.sourcePositions = true;
+  AsmResult r = Assemble(dis, options);
   for (const AsmError& e : r.errors) ADD_FAILURE() << FormatAsmError("dis", e) << "\n" << dis;
   return EncodeImage(r.image);
 }
@@ -37,7 +42,7 @@ TEST(Disassembler, PrintsLabelsDirectivesAndOperands) {
       "  LOAD_R_N r3, -0.25\n"
       "  JMPF_R r3, done\n"
       "  JMP top\n"
-      "done: SYS_N_N 23, 0\n"
+      "done: SYS_N_N #23, 0\n"
       "  .op 7, 0, 5\n"
       "  END\n");
   EXPECT_EQ(Disassemble(image),
@@ -53,7 +58,7 @@ TEST(Disassembler, PrintsLabelsDirectivesAndOperands) {
             "    JMPF_R r3, L5\n"
             "    JMP L0\n"
             "L5:\n"
-            "    SYS_N_N 23, 0\n"
+            "    SYS_N_N #23, 0\n"
             "    .op 7, 0, 5\n"
             "    END\n");
 }
@@ -69,7 +74,7 @@ TEST(Disassembler, WrittenProgramsComeBackByteForByte) {
       // Raw and invalid instructions: bad registers, string indices, labels, opcodes, padding.
       "MLOAD_S #99\nLOAD_R_N #12, 1\nJMP #-1\nPUSH_R #0x100000000\nLOAD_R_N r0, #0x7ff0000000000001\n"
       ".op 200, 0, 0\n.op 0, 1, 2, 3\n.op 1, 0, 5\n.op 33, 0x8000000000000000, -2147483648\n"
-      "SYS_N_N 500, -1\nCALL_R r0, -4\n",
+      "SYS_N_N #500, -1\nSYS_N_N #23, 0\nCALL_R r0, -4\n",
       // Strings that interning alone cannot produce: duplicates and unused entries.
       ".string \"a\"\n.string \"a\"\n.string \"unused\\x00\\xff\"\nPUSH_S #1\nPUSH_S \"a\"\nPUSH_S \"new\"\n",
       // Tables out of order.
@@ -81,6 +86,14 @@ TEST(Disassembler, WrittenProgramsComeBackByteForByte) {
     std::string text;
     EXPECT_EQ(Reassemble(*DecodeImage(original).image, &text), original) << text;
   }
+}
+
+TEST(Disassembler, ImageWithoutPositionsSaysSo) {
+  ProgramImage image = AssembleOk("SYS PLN \"x\"\nEND\n");
+  ASSERT_TRUE(image.lines.empty());
+  std::string text;
+  EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+  EXPECT_EQ(text, "; 3 instructions, 1 strings\n.nopositions\n    PUSH_S \"x\"\n    SYS_N_N PLN, 1\n    END\n");
 }
 
 TEST(Disassembler, RandomImagesComeBackByteForByte) {

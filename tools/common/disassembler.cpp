@@ -66,6 +66,8 @@ class Printer {
   std::string Run() {
     const size_t count = image_.instructions.size();
     out_ += Cat("; ", std::to_string(count), " instructions, ", std::to_string(image_.strings.size()), " strings\n");
+    // Without it the assembler would give each instruction its source position in this text.
+    if (image_.lines.empty() && image_.files.empty()) out_ += ".nopositions\n";
     if (image_.debug == 1) out_ += ".debug\n";
     else if (image_.debug != 0) out_ += Cat(".debug ", std::to_string(image_.debug), "\n");
 
@@ -147,8 +149,9 @@ class Printer {
       case OperandKind::Lbl:
         return Cat(IsLabelTarget(v) ? "L" : "#", std::to_string(x));
       case OperandKind::Cmd: {
+        // The assembler refuses numbers without a command; the raw form still carries them.
         std::string_view name = CommandMnemonic(x);
-        return name.empty() ? std::to_string(x) : std::string(name);
+        return name.empty() ? Cat("#", std::to_string(x)) : std::string(name);
       }
       default:
         return std::to_string(x);

@@ -5,7 +5,9 @@
 // stand before the instruction where their entry starts. Whatever the plain syntax cannot say is
 // written in the raw forms: ".string" entries when the string table is not what interning in order
 // of first use would give, "@index" on table entries out of order, "#value" for operands out of
-// range or with stray high bytes, and ".op" for records that no mnemonic describes.
+// range or with stray high bytes, and ".op" for records that no mnemonic describes. An image
+// without line and file tables starts with ".nopositions", so that assembling the text from a file
+// adds no source positions.
 #pragma once
 
 #include <string>
