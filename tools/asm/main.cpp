@@ -6,8 +6,6 @@
 // marker and the image, with mode 0755. Included files are read beside the file that includes
 // them, and every instruction carries its source position unless the file places its own. Errors
 // go to standard error as "file:line:column: message"; the exit status is 1 on any error.
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,16 +41,6 @@ int Help() {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "renv-asm: %s\n", message.c_str());
   return 1;
-}
-
-// The stub that sits beside this executable: <dir of /proc/self/exe>/renv.
-std::string DefaultStub() {
-  std::vector<char> buf(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "renv";
-  std::string self(buf.data(), static_cast<size_t>(n));
-  size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/renv";
 }
 
 }  // namespace
