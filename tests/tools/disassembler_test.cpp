@@ -51,8 +51,7 @@ TEST(Disassembler, PrintsLabelsDirectivesAndOperands) {
             ".file \"a.src\"\n"
             ".line 1\n"
             "L0:\n"
-            "    PUSH_S \"Hi\\n\\x01\\\"\"\n"
-            "    SYS_N_N PLN, 1\n"
+            "    SYS PLN \"Hi\\n\\x01\\\"\"\n"
             ".line 2\n"
             "    LOAD_R_N r3, -0.25\n"
             "    JMPF_R r3, L5\n"
@@ -93,7 +92,41 @@ TEST(Disassembler, ImageWithoutPositionsSaysSo) {
   ASSERT_TRUE(image.lines.empty());
   std::string text;
   EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
-  EXPECT_EQ(text, "; 3 instructions, 1 strings\n.nopositions\n    PUSH_S \"x\"\n    SYS_N_N PLN, 1\n    END\n");
+  EXPECT_EQ(text, "; 3 instructions, 1 strings\n.nopositions\n    SYS PLN \"x\"\n    END\n");
+}
+
+TEST(Disassembler, SysLinesOnlyWhereTheyAssembleTheSame) {
+  struct Case {
+    const char* source;
+    const char* printed;  // the disassembly after its first two lines (count and .nopositions)
+  };
+  const Case cases[] = {
+      {"a: PUSH_R r1\nPUSH_N -0\nPUSH_S \"s\"\nPUSH_L a\nPUSH_N inf\nSYS_N_N DRAW_LINE, 5\nSYS_N_N INKEY, 0",
+       "L0:\n    SYS DRAW_LINE r1, -0, \"s\", L0, inf\n    SYS INKEY\n"},
+      // Only the pushes the count takes belong to the call.
+      {"PUSH_N 1\nPUSH_N 2\nSYS_N_N PLN, 1", "    PUSH_N 1\n    SYS PLN 2\n"},
+      // A label inside the run, a NaN, a register above 9, a label outside, no such command.
+      {"PUSH_N 1\nx: PUSH_N 2\nSYS_N_N PLN, 2\nJMP x",
+       "    PUSH_N 1\nL1:\n    PUSH_N 2\n    SYS_N_N PLN, 2\n    JMP L1\n"},
+      {"PUSH_N nan\nSYS_N_N PLN, 1", "    PUSH_N #0x7ff8000000000000\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_R #10\nSYS_N_N PLN, 1", "    PUSH_R #10\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_L #99\nSYS_N_N PLN, 1", "    PUSH_L #99\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_N 1\nSYS_N_N #23, 1", "    PUSH_N 1\n    SYS_N_N #23, 1\n"},
+      {"PUSH_N 1\n.op 45, 1, 0, 1\nSYS_N_N PLN, 1", "    PUSH_N 1\n    .op 45, 1, 0, 1\n    SYS_N_N PLN, 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ProgramImage image = AssembleOk(c.source);
+    std::string text;
+    EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+    size_t body = text.find('\n', text.find('\n') + 1) + 1;
+    EXPECT_EQ(text.substr(body), c.printed);
+  }
+  // A line entry inside the run keeps the instructions apart.
+  std::string text;
+  ProgramImage image = AssembleOk(".line 1\nPUSH_N 1\n.line 2\nSYS_N_N PLN, 1\n");
+  EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+  EXPECT_NE(text.find("    PUSH_N 1\n.line 2\n    SYS_N_N PLN, 1\n"), std::string::npos) << text;
 }
 
 TEST(Disassembler, RandomImagesComeBackByteForByte) {
