@@ -46,7 +46,7 @@ no_left:
     PUSH_N 60
     SYS_N_N FRAME_SLEEP_MS, 1
     JMPF_R r0, drawn
-    CALL_R r8, 1
+    CALL_R r8, 1                    ; draw()
 drawn:
     OPT_LOADSINGLEVARG_R_S r1, "frame"
     LOAD_R_N r2, 1

@@ -35,16 +35,16 @@
     MLOAD_S "player"
     MLOAD_S "items"
     MLOAD_N 1
-    MGET_R r3
+    MGET_R r3                       ; "key"
     PUSH_R r3
-    SYS_N_N PLN, 1                  ; key
+    SYS_N_N PLN, 1
 
 ; the number of entries
     OPT_LOADSINGLEVARG_R_S r4, "player"
     MLOAD_R r4
     MLOAD_S "items"
     MGET_R r5                       ; r5: the list (again the same table)
-    SIZEOF_R_R r6, r5
+    SIZEOF_R_R r6, r5               ; 2
     PUSH_S "items: "
     MOVE_R_R r0, r6
     ADD

@@ -4,6 +4,11 @@
 //                              number, function name, upper-case name and argument counts
 //   renv-docgen --check FILE   exit status 1, with the first difference, when FILE's headings and
 //                              count lines below its marker line differ from the skeleton
+//   renv-docgen --check-idioms FILE
+//                              exit status 1 when an ```asm block of FILE is not taken from the
+//                              program it quotes: the last link to a .asm file before the block
+//                              names it (relative to FILE), and the block's lines, except those
+//                              that start with "...", must appear in that program in order
 //
 // The prose between the skeleton's lines is written by hand and not checked.
 #include <cstdio>
@@ -150,6 +155,79 @@ int Check(const char* path) {
   return 0;
 }
 
+std::string WithoutTrailingSpace(std::string line) {
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+    line.pop_back();
+  return line;
+}
+
+bool ReadLines(const std::string& path, std::vector<std::string>* lines) {
+  std::ifstream in(path);
+  if (!in) return false;
+  for (std::string line; std::getline(in, line);) lines->push_back(WithoutTrailingSpace(line));
+  return true;
+}
+
+// The quoted program: the target of the last "](....asm)" link on the line, or "".
+std::string LinkedProgram(const std::string& line) {
+  std::string found;
+  for (size_t end = line.find(".asm)"); end != std::string::npos; end = line.find(".asm)", end + 1)) {
+    size_t open = line.rfind("](", end);
+    if (open != std::string::npos) found = line.substr(open + 2, end + 4 - (open + 2));
+  }
+  return found;
+}
+
+int CheckIdioms(const char* path) {
+  std::vector<std::string> doc;
+  if (!ReadLines(path, &doc)) {
+    std::fprintf(stderr, "renv-docgen: cannot read %s\n", path);
+    return 1;
+  }
+  const std::string dir = [&] {
+    std::string p = path;
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+  }();
+  std::string program;
+  int blocks = 0;
+  for (size_t i = 0; i < doc.size(); ++i) {
+    if (std::string linked = LinkedProgram(doc[i]); !linked.empty()) program = linked;
+    if (doc[i] != "```asm") continue;
+    const int blockLine = static_cast<int>(i) + 1;
+    if (program.empty()) {
+      std::fprintf(stderr, "%s:%d: asm block without a link to its program before it\n", path,
+                   blockLine);
+      return 1;
+    }
+    std::vector<std::string> source;
+    if (!ReadLines(dir + "/" + program, &source)) {
+      std::fprintf(stderr, "%s:%d: cannot read %s\n", path, blockLine, program.c_str());
+      return 1;
+    }
+    size_t at = 0;  // the next program line that may match
+    for (++i; i < doc.size() && doc[i] != "```"; ++i) {
+      const std::string& line = doc[i];
+      if (line.find_first_not_of(' ') != std::string::npos &&
+          line.compare(line.find_first_not_of(' '), 3, "...") == 0)
+        continue;
+      while (at < source.size() && source[at] != line) ++at;
+      if (at == source.size()) {
+        std::fprintf(stderr, "%s:%zu: not in %s (in this order): \"%s\"\n", path, i + 1,
+                     program.c_str(), line.c_str());
+        return 1;
+      }
+      ++at;
+    }
+    ++blocks;
+  }
+  if (blocks == 0) {
+    std::fprintf(stderr, "renv-docgen: %s has no asm block\n", path);
+    return 1;
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,6 +237,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (argc == 3 && std::string_view(argv[1]) == "--check") return Check(argv[2]);
-  std::fprintf(stderr, "usage: renv-docgen [--check FILE]\n");
+  if (argc == 3 && std::string_view(argv[1]) == "--check-idioms") return CheckIdioms(argv[2]);
+  std::fprintf(stderr, "usage: renv-docgen [--check FILE | --check-idioms FILE]\n");
   return 2;
 }
