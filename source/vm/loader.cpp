@@ -248,3 +248,10 @@ int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv)
   sSystemCommandFunctions = SYS_Init();
   return RunLoaded(std::span<const unsigned char>(data, data ? size : 0), argc, argv);
 }
+
+int RENV_CheckImage(const unsigned char* data, size_t size) {
+  sError[0] = '\0';
+  if (!Load(std::span<const unsigned char>(data, data ? size : 0))) return 1;
+  FreeImageTables();
+  return 0;
+}

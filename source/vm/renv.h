@@ -24,6 +24,11 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32);
 // Same semantics and result as RENV_RunFile with win32 = 0.
 int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv);
 
+// Loads and verifies `data` as the two functions above do, without running it (no SYS_Init, no
+// run), and frees it again: 0 when it would run, 1 when the loader refuses it (the reason is
+// RENV_Error()). For tools that pass images on.
+int RENV_CheckImage(const unsigned char* data, size_t size);
+
 // Runs the image already loaded by the two functions above; they call it. 0 when the run ended
 // without error, 1 otherwise. Not useful on its own to callers outside the runner.
 int RENV_Run(int argc, char** argv);

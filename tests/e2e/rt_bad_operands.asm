@@ -6,7 +6,7 @@
     LOAD_R_N #12, 1
     MLOAD_S #99
     JMP #-1
-    SYS_N_N 23, 0
+    SYS_N_N #23, 0
 ok:
     PUSH_S "skipped the junk"
     SYS_N_N PLN, 1

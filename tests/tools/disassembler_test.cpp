@@ -12,10 +12,15 @@
 namespace renv::tools {
 namespace {
 
+// Assembles the disassembly as renv-asm does a file: with automatic source positions, which the
+// printed text must switch off where the image has no positions of its own.
 std::vector<uint8_t> Reassemble(const ProgramImage& image, std::string* text = nullptr) {
   std::string dis = Disassemble(image);
   if (text) *text = dis;
-  AsmResult r = Assemble(dis);
+  AsmOptions options;
+  options.fileName = "dis.asm";
+  options.sourcePositions = true;
+  AsmResult r = Assemble(dis, options);
   for (const AsmError& e : r.errors) ADD_FAILURE() << FormatAsmError("dis", e) << "\n" << dis;
   return EncodeImage(r.image);
 }
@@ -37,7 +42,7 @@ TEST(Disassembler, PrintsLabelsDirectivesAndOperands) {
       "  LOAD_R_N r3, -0.25\n"
       "  JMPF_R r3, done\n"
       "  JMP top\n"
-      "done: SYS_N_N 23, 0\n"
+      "done: SYS_N_N #23, 0\n"
       "  .op 7, 0, 5\n"
       "  END\n");
   EXPECT_EQ(Disassemble(image),
@@ -46,14 +51,13 @@ TEST(Disassembler, PrintsLabelsDirectivesAndOperands) {
             ".file \"a.src\"\n"
             ".line 1\n"
             "L0:\n"
-            "    PUSH_S \"Hi\\n\\x01\\\"\"\n"
-            "    SYS_N_N PLN, 1\n"
+            "    SYS PLN \"Hi\\n\\x01\\\"\"\n"
             ".line 2\n"
             "    LOAD_R_N r3, -0.25\n"
             "    JMPF_R r3, L5\n"
             "    JMP L0\n"
             "L5:\n"
-            "    SYS_N_N 23, 0\n"
+            "    SYS_N_N #23, 0\n"
             "    .op 7, 0, 5\n"
             "    END\n");
 }
@@ -69,7 +73,7 @@ TEST(Disassembler, WrittenProgramsComeBackByteForByte) {
       // Raw and invalid instructions: bad registers, string indices, labels, opcodes, padding.
       "MLOAD_S #99\nLOAD_R_N #12, 1\nJMP #-1\nPUSH_R #0x100000000\nLOAD_R_N r0, #0x7ff0000000000001\n"
       ".op 200, 0, 0\n.op 0, 1, 2, 3\n.op 1, 0, 5\n.op 33, 0x8000000000000000, -2147483648\n"
-      "SYS_N_N 500, -1\nCALL_R r0, -4\n",
+      "SYS_N_N #500, -1\nSYS_N_N #23, 0\nCALL_R r0, -4\n",
       // Strings that interning alone cannot produce: duplicates and unused entries.
       ".string \"a\"\n.string \"a\"\n.string \"unused\\x00\\xff\"\nPUSH_S #1\nPUSH_S \"a\"\nPUSH_S \"new\"\n",
       // Tables out of order.
@@ -81,6 +85,48 @@ TEST(Disassembler, WrittenProgramsComeBackByteForByte) {
     std::string text;
     EXPECT_EQ(Reassemble(*DecodeImage(original).image, &text), original) << text;
   }
+}
+
+TEST(Disassembler, ImageWithoutPositionsSaysSo) {
+  ProgramImage image = AssembleOk("SYS PLN \"x\"\nEND\n");
+  ASSERT_TRUE(image.lines.empty());
+  std::string text;
+  EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+  EXPECT_EQ(text, "; 3 instructions, 1 strings\n.nopositions\n    SYS PLN \"x\"\n    END\n");
+}
+
+TEST(Disassembler, SysLinesOnlyWhereTheyAssembleTheSame) {
+  struct Case {
+    const char* source;
+    const char* printed;  // the disassembly after its first two lines (count and .nopositions)
+  };
+  const Case cases[] = {
+      {"a: PUSH_R r1\nPUSH_N -0\nPUSH_S \"s\"\nPUSH_L a\nPUSH_N inf\nSYS_N_N DRAW_LINE, 5\nSYS_N_N INKEY, 0",
+       "L0:\n    SYS DRAW_LINE r1, -0, \"s\", L0, inf\n    SYS INKEY\n"},
+      // Only the pushes the count takes belong to the call.
+      {"PUSH_N 1\nPUSH_N 2\nSYS_N_N PLN, 1", "    PUSH_N 1\n    SYS PLN 2\n"},
+      // A label inside the run, a NaN, a register above 9, a label outside, no such command.
+      {"PUSH_N 1\nx: PUSH_N 2\nSYS_N_N PLN, 2\nJMP x",
+       "    PUSH_N 1\nL1:\n    PUSH_N 2\n    SYS_N_N PLN, 2\n    JMP L1\n"},
+      {"PUSH_N nan\nSYS_N_N PLN, 1", "    PUSH_N #0x7ff8000000000000\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_R #10\nSYS_N_N PLN, 1", "    PUSH_R #10\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_L #99\nSYS_N_N PLN, 1", "    PUSH_L #99\n    SYS_N_N PLN, 1\n"},
+      {"PUSH_N 1\nSYS_N_N #23, 1", "    PUSH_N 1\n    SYS_N_N #23, 1\n"},
+      {"PUSH_N 1\n.op 45, 1, 0, 1\nSYS_N_N PLN, 1", "    PUSH_N 1\n    .op 45, 1, 0, 1\n    SYS_N_N PLN, 1\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    ProgramImage image = AssembleOk(c.source);
+    std::string text;
+    EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+    size_t body = text.find('\n', text.find('\n') + 1) + 1;
+    EXPECT_EQ(text.substr(body), c.printed);
+  }
+  // A line entry inside the run keeps the instructions apart.
+  std::string text;
+  ProgramImage image = AssembleOk(".line 1\nPUSH_N 1\n.line 2\nSYS_N_N PLN, 1\n");
+  EXPECT_EQ(Reassemble(image, &text), EncodeImage(image));
+  EXPECT_NE(text.find("    PUSH_N 1\n.line 2\n    SYS_N_N PLN, 1\n"), std::string::npos) << text;
 }
 
 TEST(Disassembler, RandomImagesComeBackByteForByte) {

@@ -3,10 +3,9 @@
 //   renv-asm prog.asm -o prog [--stub PATH] [--image-only]
 //
 // The executable is the renv stub (by default the "renv" file beside renv-asm) followed by the
-// marker and the image, with mode 0755. Errors go to standard error as "file:line:column: message";
-// the exit status is 1 on any error.
-#include <unistd.h>
-
+// marker and the image, with mode 0755. Included files are read beside the file that includes
+// them, and every instruction carries its source position unless the file places its own. Errors
+// go to standard error as "file:line:column: message"; the exit status is 1 on any error.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,24 +18,29 @@ namespace {
 
 using namespace renv::tools;
 
+constexpr char kUsage[] = "usage: renv-asm PROGRAM.asm -o OUTPUT [--stub PATH] [--image-only]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: renv-asm PROGRAM.asm -o OUTPUT [--stub PATH] [--image-only]\n");
+  std::fputs(kUsage, stderr);
   return 1;
+}
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Assembles a renv assembly program (see docs/assembly.md).\n"
+      "  -o OUTPUT      the file to write\n"
+      "  --stub PATH    the runtime the program is appended to (default: renv beside renv-asm)\n"
+      "  --image-only   write the bare program image instead of an executable\n"
+      "  --help         this text\n"
+      "  --version      the version\n",
+      stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int Fail(const std::string& message) {
   std::fprintf(stderr, "renv-asm: %s\n", message.c_str());
   return 1;
-}
-
-// The stub that sits beside this executable: <dir of /proc/self/exe>/renv.
-std::string DefaultStub() {
-  std::vector<char> buf(4096);
-  ssize_t n = ::readlink("/proc/self/exe", buf.data(), buf.size() - 1);
-  if (n <= 0) return "renv";
-  std::string self(buf.data(), static_cast<size_t>(n));
-  size_t slash = self.rfind('/');
-  return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/renv";
 }
 
 }  // namespace
@@ -46,6 +50,8 @@ int main(int argc, char** argv) {
   bool imageOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help") return Help();
+    if (arg == "--version") return Version("renv-asm");
     if (arg == "-o" && i + 1 < argc) output = argv[++i];
     else if (arg == "--stub" && i + 1 < argc) stub = argv[++i];
     else if (arg == "--image-only") imageOnly = true;
@@ -54,10 +60,15 @@ int main(int argc, char** argv) {
   }
   if (input.empty() || output.empty()) return Usage();
 
-  std::vector<uint8_t> source;
+  SourceFile source;
   std::string error;
-  if (!ReadFile(input, source, error)) return Fail(error);
-  AsmResult result = Assemble(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()));
+  if (!ReadSourceFile(input, source, error)) return Fail(error);
+  AsmOptions options;
+  options.fileName = input;
+  options.identity = source.identity;
+  options.sourcePositions = true;
+  options.readSource = ReadSourceFile;
+  AsmResult result = Assemble(source.text, options);
   for (const AsmError& e : result.errors) std::fprintf(stderr, "%s\n", FormatAsmError(input, e).c_str());
   if (!result.errors.empty()) return 1;
   std::vector<uint8_t> image = EncodeImage(result.image);

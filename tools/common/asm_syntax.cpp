@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <limits>
 
@@ -76,6 +77,12 @@ std::optional<double> ParseNumber(std::string_view text) {
   if (EqualNoCase(body, "nan") && text[0] != '-' && text[0] != '+') {
     return std::numeric_limits<double>::quiet_NaN();
   }
+  if (body.size() > 2 && body[0] == '0' && (body[1] == 'x' || body[1] == 'X')) {
+    std::optional<uint64_t> m = ParseMagnitude(body);
+    if (!m) return std::nullopt;
+    double v = static_cast<double>(*m);
+    return negative ? -v : v;
+  }
   // Only plain decimal forms: from_chars would also take "infinity" or "nan(...)" spellings.
   if (body.empty() || !(std::isdigit(static_cast<unsigned char>(body[0])) || body[0] == '.')) return std::nullopt;
   double v = 0;
@@ -134,6 +141,11 @@ std::string QuoteString(std::string_view bytes) {
   }
   out += '"';
   return out;
+}
+
+int Version(const char* toolName) {
+  std::printf("%s %s\n", toolName, RENV_VERSION);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 }  // namespace renv::tools

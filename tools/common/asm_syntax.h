@@ -24,8 +24,9 @@ std::string_view CommandMnemonic(int index);
 // NaNs have no such form; callers write them as raw bits.
 std::string FormatNumber(double value);
 
-// Reads a number literal: decimal with optional sign, fraction and exponent, or inf/-inf/nan
-// (nan is the default quiet NaN).
+// Reads a number literal: decimal with optional sign, fraction and exponent, a 0x-hexadecimal
+// integer with optional sign (rounded to the nearest double above 2^53), or inf/-inf/nan (nan is
+// the default quiet NaN).
 std::optional<double> ParseNumber(std::string_view text);
 
 // Reads a 32-bit integer: decimal or 0x-hexadecimal, optional leading '-'.
@@ -47,6 +48,9 @@ std::string Cat(const Parts&... parts) {
   (out.append(std::string_view(parts)), ...);
   return out;
 }
+
+// Prints "NAME VERSION" to standard output for --version; the status to exit with.
+int Version(const char* toolName);
 
 // A double-quoted literal for any bytes: printable ASCII as is, \n \t \r \" \\ and \xNN for the rest.
 std::string QuoteString(std::string_view bytes);

@@ -66,6 +66,8 @@ class Printer {
   std::string Run() {
     const size_t count = image_.instructions.size();
     out_ += Cat("; ", std::to_string(count), " instructions, ", std::to_string(image_.strings.size()), " strings\n");
+    // Without it the assembler would give each instruction its source position in this text.
+    if (image_.lines.empty() && image_.files.empty()) out_ += ".nopositions\n";
     if (image_.debug == 1) out_ += ".debug\n";
     else if (image_.debug != 0) out_ += Cat(".debug ", std::to_string(image_.debug), "\n");
 
@@ -86,6 +88,16 @@ class Printer {
       for (const LineEntry& l : image_.lines) out_ += Cat(".line ", std::to_string(l.line), " @", std::to_string(l.instruction), "\n");
     }
     CollectLabels();
+    if (filesInline) {
+      for (const FileEntry& f : image_.files) marked_.insert(f.instruction);
+    }
+    if (linesInline) {
+      for (const LineEntry& l : image_.lines) marked_.insert(l.instruction);
+    }
+    for (int32_t label : labels_) marked_.insert(label);
+    // pushRunEnd_[i]: the first instruction at or after i that is not a push a SYS line can write.
+    pushRunEnd_.assign(count + 1, count);
+    for (size_t i = count; i-- > 0;) pushRunEnd_[i] = IsSysArgument(image_.instructions[i]) ? pushRunEnd_[i + 1] : i;
 
     size_t nextFile = 0, nextLine = 0;
     for (size_t i = 0; i <= count; ++i) {
@@ -96,7 +108,14 @@ class Printer {
         out_ += Cat(".line ", std::to_string(image_.lines[nextLine++].line), "\n");
       }
       if (labels_.count(static_cast<int32_t>(i))) out_ += Cat("L", std::to_string(i), ":\n");
-      if (i < count) Instruction(image_.instructions[i]);
+      if (i < count) {
+        if (size_t pushes = SysCallAt(i); pushes != kNoSysCall) {
+          PrintSysCall(i, pushes);
+          i += pushes;  // SysCallAt made sure nothing is printed before the skipped ones
+        } else {
+          Instruction(image_.instructions[i]);
+        }
+      }
     }
     return std::move(out_);
   }
@@ -112,6 +131,52 @@ class Printer {
   }
 
   bool IsLabelTarget(uint64_t v) const { return InRange(v, image_.instructions.size() + 1); }
+
+  static constexpr size_t kNoSysCall = ~size_t{0};
+
+  // A push whose operand SYS can write: a register, a number other than NaN, an interned string or
+  // a label in the program.
+  bool IsSysArgument(const ImageInstruction& ins) const {
+    if (!HasMnemonicForm(ins)) return false;
+    switch (ins.opcode) {
+      case BC_PUSH_R: return Operand(OperandKind::Reg, ins.a)[0] != '#';
+      case BC_PUSH_N: return Operand(OperandKind::Num, ins.a)[0] != '#';
+      case BC_PUSH_S: return Operand(OperandKind::Str, ins.a)[0] != '#';
+      case BC_PUSH_L: return Operand(OperandKind::Lbl, ins.a)[0] != '#';
+      default: return false;
+    }
+  }
+
+  // The number of pushes when instructions i.. are pushes followed by SYS_N_N of a command with
+  // exactly that count, and no label or position entry falls after instruction i inside them (the
+  // SYS line could not carry it); else kNoSysCall.
+  size_t SysCallAt(size_t i) const {
+    size_t call = pushRunEnd_[i];
+    if (call >= image_.instructions.size()) return kNoSysCall;
+    const ImageInstruction& ins = image_.instructions[call];
+    if (!HasMnemonicForm(ins) || ins.opcode != BC_SYS_N_N || !HighBitsClear(ins.a) || !HighBitsClear(ins.b) ||
+        CommandMnemonic(Low(ins.a)).empty() || Low(ins.b) < 0 || static_cast<size_t>(Low(ins.b)) != call - i) {
+      return kNoSysCall;
+    }
+    for (size_t k = i + 1; k <= call; ++k) {
+      if (marked_.count(static_cast<int32_t>(k))) return kNoSysCall;
+    }
+    return call - i;
+  }
+
+  void PrintSysCall(size_t i, size_t pushes) {
+    const ImageInstruction& call = image_.instructions[i + pushes];
+    out_ += Cat("    SYS ", CommandMnemonic(Low(call.a)));
+    for (size_t k = 0; k < pushes; ++k) {
+      const ImageInstruction& push = image_.instructions[i + k];
+      OperandKind kind = push.opcode == BC_PUSH_R   ? OperandKind::Reg
+                         : push.opcode == BC_PUSH_N ? OperandKind::Num
+                         : push.opcode == BC_PUSH_S ? OperandKind::Str
+                                                    : OperandKind::Lbl;
+      out_ += Cat(k == 0 ? " " : ", ", Operand(kind, push.a));
+    }
+    out_ += "\n";
+  }
 
   void Instruction(const ImageInstruction& ins) {
     out_ += "    ";
@@ -147,8 +212,9 @@ class Printer {
       case OperandKind::Lbl:
         return Cat(IsLabelTarget(v) ? "L" : "#", std::to_string(x));
       case OperandKind::Cmd: {
+        // The assembler refuses numbers without a command; the raw form still carries them.
         std::string_view name = CommandMnemonic(x);
-        return name.empty() ? std::to_string(x) : std::string(name);
+        return name.empty() ? Cat("#", std::to_string(x)) : std::string(name);
       }
       default:
         return std::to_string(x);
@@ -159,6 +225,8 @@ class Printer {
   std::string out_;
   std::unordered_map<std::string, int32_t> firstIndex_;
   std::unordered_set<int32_t> labels_;
+  std::unordered_set<int32_t> marked_;  // instructions with a label or an inline .file/.line before them
+  std::vector<size_t> pushRunEnd_;
 };
 
 }  // namespace

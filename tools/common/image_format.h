@@ -66,6 +66,10 @@ std::optional<size_t> FindImageStart(std::span<const uint8_t> bytes);
 // marker; otherwise the data is taken as a bare image.
 bool LooksLikeExecutable(std::span<const uint8_t> bytes);
 
+// The runtime stub the tools append programs to by default: "renv" in the directory of the running
+// executable (so build/renv-asm takes build/renv, and an installed tool the installed runtime).
+std::string DefaultStub();
+
 // Whole-file helpers; false with a message in `error` on failure.
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& error);
 // Writes `parts` one after the other into a new file with the given permission bits.

@@ -17,9 +17,24 @@ namespace {
 
 using namespace renv::tools;
 
+constexpr char kUsage[] = "usage: renv-dis PROGRAM [-o OUTPUT.asm] [--image | --exe]\n";
+
 int Usage() {
-  std::fprintf(stderr, "usage: renv-dis PROGRAM [-o OUTPUT.asm] [--image | --exe]\n");
+  std::fputs(kUsage, stderr);
   return 1;
+}
+
+int Help() {
+  std::fputs(kUsage, stdout);
+  std::fputs(
+      "Prints a program's image as renv assembly that renv-asm turns back into the same bytes.\n"
+      "  -o OUTPUT.asm  write the text there instead of to standard output\n"
+      "  --image        read PROGRAM as a bare image\n"
+      "  --exe          read the image behind the marker (the default for executables)\n"
+      "  --help         this text\n"
+      "  --version      the version\n",
+      stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
 }
 
 int Fail(const std::string& message) {
@@ -34,6 +49,8 @@ int main(int argc, char** argv) {
   int forced = 0;  // 1 bare image, 2 executable
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--help") return Help();
+    if (arg == "--version") return Version("renv-dis");
     if (arg == "-o" && i + 1 < argc) output = argv[++i];
     else if (arg == "--image") forced = 1;
     else if (arg == "--exe") forced = 2;
