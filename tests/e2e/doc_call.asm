@@ -1,4 +1,4 @@
-; Subroutines with parameters and a result: line("5", fact(5)) prints "5! = 120".
+; Subroutines with parameters and a result: line(5, fact(5)) prints "5! = 120".
     LOAD_R_N r1, 1
 loop:
     PUSH_R r1                       ; fact(r1): the argument on the value stack
@@ -48,6 +48,5 @@ line:
     ADD_R_R r5, r6
     OPT_LOADSINGLEVAR_R_S r6, "value"
     ADD_R_R r5, r6
-    PUSH_R r5
-    SYS_N_N PLN, 1
+    SYS PLN r5
     RET

@@ -1,12 +1,10 @@
 ; A game loop: a box moves right by itself and with the arrow keys, 60 frames a second, for
 ; 30 frames or until Escape. Drawing goes to the back buffer with auto-redraw off, and each frame
 ; is shown with RedrawWindow. Runs without a display too: the back buffer is still there.
-    PUSH_S "Game loop"
-    PUSH_N 160
-    PUSH_N 120
-    SYS_N_N SET_WINDOW, 3           ; a 160 x 120 back buffer, the drawing target from now on
-    PUSH_N 0
-    SYS_N_N SET_REDRAW, 1           ; no presentation after every drawing command
+.const FPS 60
+.const FRAMES 30
+    SYS SET_WINDOW "Game loop", 160, 120   ; a 160 x 120 back buffer, the drawing target now
+    SYS SET_REDRAW 0                ; no presentation after every drawing command
 
     MGLOBAL                         ; globals x and frame
     MADD_S "x"
@@ -23,14 +21,12 @@ frame:
     OPT_LOADSINGLEVARG_R_S r1, "x"
     LOAD_R_N r2, 2
     ADD_R_R r1, r2                  ; x += 2 every frame
-    PUSH_N 39                       ; right arrow
-    SYS_N_N KEY_DOWN, 1
+    SYS KEY_DOWN VK_RIGHT
     JMPF_R r0, no_right
     LOAD_R_N r2, 4
     ADD_R_R r1, r2
 no_right:
-    PUSH_N 37                       ; left arrow
-    SYS_N_N KEY_DOWN, 1
+    SYS KEY_DOWN VK_LEFT
     JMPF_R r0, no_left
     LOAD_R_N r2, 4
     SUB_R_R r1, r2
@@ -38,13 +34,11 @@ no_left:
     MGLOBAL
     MLOAD_S "x"
     MSET_R r1
-    PUSH_N 27                       ; Escape ends the game
-    SYS_N_N KEY_DOWN, 1
+    SYS KEY_DOWN VK_ESCAPE          ; Escape ends the game
     JMPT_R r0, game_over
 
 ; pace: 1 = on time, draw the frame; 0 = late, skip drawing this one
-    PUSH_N 60
-    SYS_N_N FRAME_SLEEP_MS, 1
+    SYS FRAME_SLEEP_MS FPS
     JMPF_R r0, drawn
     CALL_R r8, 1                    ; draw()
 drawn:
@@ -54,7 +48,7 @@ drawn:
     MGLOBAL
     MLOAD_S "frame"
     MSET_R r1
-    LOAD_R_N r2, 30
+    LOAD_R_N r2, FRAMES
     LT_R_R r1, r2
     JMPT_R r1, frame
 
@@ -63,41 +57,25 @@ game_over:
     PUSH_S "x = "
     OPT_LOADSINGLEVARG_R_S r0, "x"
     ADD
-    PUSH_R r0
-    SYS_N_N PLN, 1
+    SYS PLN r0
     OPT_LOADSINGLEVARG_R_S r1, "x"
     LOAD_R_N r2, 5
     ADD_R_R r1, r2
-    PUSH_R r1                       ; the box's middle is yellow ...
-    PUSH_N 55
-    SYS_N_N GET_PIXEL, 2
+    SYS GET_PIXEL r1, 55            ; the box's middle is yellow ...
     LOAD_R_L r9, print_pixel
     CALL_R r9, 1
-    PUSH_N 5                        ; ... and the background black
-    PUSH_N 5
-    SYS_N_N GET_PIXEL, 2
+    SYS GET_PIXEL 5, 5              ; ... and the background black
     CALL_R r9, 1
     END
 
 ; draw(): clear the screen, draw the box at x, show the frame.
 draw:
-    PUSH_N 0
-    PUSH_N 0
-    PUSH_N 0
-    SYS_N_N SET_COLOR, 3
-    SYS_N_N CLS, 0
-    PUSH_N 255
-    PUSH_N 255
-    PUSH_N 0
-    SYS_N_N SET_COLOR, 3
+    SYS SET_COLOR 0, 0, 0
+    SYS CLS
+    SYS SET_COLOR 0xFF, 0xFF, 0
     OPT_LOADSINGLEVARG_R_S r1, "x"
-    PUSH_R r1
-    PUSH_N 50
-    PUSH_N 10
-    PUSH_N 10
-    PUSH_N 1
-    SYS_N_N DRAW_RECT, 5            ; filled 10 x 10 at (x, 50)
-    SYS_N_N REDRAW_WINDOW, 0
+    SYS DRAW_RECT r1, 50, 10, 10, 1 ; filled 10 x 10 at (x, 50)
+    SYS REDRAW_WINDOW
     RET
 
 ; print_pixel(): prints the table {0: r, 1: g, 2: b, 3: a} that GetPixel left in r0.
@@ -118,6 +96,5 @@ pp_next:
     LOAD_R_N r3, 4
     LT_R_R r4, r3
     JMPT_R r4, pp_next
-    PUSH_R r6
-    SYS_N_N PLN, 1
+    SYS PLN r6
     RET

@@ -14,18 +14,14 @@
     PUSH_S "score = "
     OPT_LOADSINGLEVARG_R_S r0, "score"
     ADD                             ; r0 := "score = " + r0
-    PUSH_R r0
-    SYS_N_N PLN, 1
+    SYS PLN r0
 
 ; Reading a global that does not exist stops the run, so ask first: the globals table itself
 ; goes into a register with MGET_R.
     MGLOBAL
     MGET_R r1
-    PUSH_R r1
-    PUSH_S "lives"
-    SYS_N_N HAS_KEY, 2              ; r0 := 1 or 0
+    SYS HAS_KEY r1, "lives"         ; r0 := 1 or 0
     JMPT_R r0, has_lives
-    PUSH_S "no lives yet"
-    SYS_N_N PLN, 1
+    SYS PLN "no lives yet"
 has_lives:
     END

@@ -1,13 +1,7 @@
 ; Iterate a table: print every key and value of {0: "a", 1: "b", "x": 7}, in table order.
     NEWTBL_R r1
-    PUSH_R r1
-    PUSH_N 0
-    PUSH_S "a"
-    SYS_N_N INSERT, 3
-    PUSH_R r1
-    PUSH_N 1
-    PUSH_S "b"
-    SYS_N_N INSERT, 3
+    SYS INSERT r1, 0, "a"
+    SYS INSERT r1, 1, "b"
     MLOAD_R r1
     MADD_S "x"
     MLOAD_S "x"
@@ -29,8 +23,7 @@ next:
     PUSH_R r0
     MOVE_R_R r0, r3
     ADD                             ; r0 := that + value
-    PUSH_R r0
-    SYS_N_N PLN, 1
+    SYS PLN r0
     INEXT
     JMP next
 done:

@@ -11,14 +11,8 @@
     MSET_N 3
 
     NEWTBL_R r2                     ; a list: values under the integer keys 0, 1, 2, ...
-    PUSH_R r2
-    PUSH_N 0
-    PUSH_S "sword"
-    SYS_N_N INSERT, 3               ; TblInsert(list, 0, "sword")
-    PUSH_R r2
-    PUSH_N 1
-    PUSH_S "key"
-    SYS_N_N INSERT, 3
+    SYS INSERT r2, 0, "sword"       ; TblInsert(list, 0, "sword")
+    SYS INSERT r2, 1, "key"
 
     MLOAD_R r1
     MADD_S "items"
@@ -36,8 +30,7 @@
     MLOAD_S "items"
     MLOAD_N 1
     MGET_R r3                       ; "key"
-    PUSH_R r3
-    SYS_N_N PLN, 1
+    SYS PLN r3
 
 ; the number of entries
     OPT_LOADSINGLEVARG_R_S r4, "player"
@@ -48,16 +41,12 @@
     PUSH_S "items: "
     MOVE_R_R r0, r6
     ADD
-    PUSH_R r0
-    SYS_N_N PLN, 1                  ; items: 2
+    SYS PLN r0                      ; items: 2
 
 ; TblFreeKey closes the gap: "key" moves down to 0
-    PUSH_R r5
-    PUSH_N 0
-    SYS_N_N FREE_KEY, 2
+    SYS FREE_KEY r5, 0
     MLOAD_R r5
     MLOAD_N 0
     MGET_R r3
-    PUSH_R r3
-    SYS_N_N PLN, 1                  ; key
+    SYS PLN r3                      ; key
     END
