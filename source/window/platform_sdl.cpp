@@ -6,12 +6,18 @@
 // first); X11's clipboard lives in its owner, so text set here is served to other programs only
 // while renv runs and pumps; there is no timer-resolution request (Linux sleeps are fine-grained).
 //
+// SDL is opened on first use (PlatformStartVideo), not linked: a console program never loads it
+// or the many libraries below it, and a machine without it runs every program headless.
+//
 // SDL's own log goes nowhere, so nothing of it reaches the program's standard output, and SDL
 // installs no signal handlers (Ctrl+C still ends renv the usual way).
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "common/dynamic_library.h"
 #include "window/key_translation.h"
 #include "window/platform.h"
 
@@ -28,7 +34,73 @@ namespace renv::win {
 
 namespace {
 
-enum class Video { kNotStarted, kDisplay, kHeadless, kNone };
+// The SDL functions renv calls (their names without "SDL_"; the blits are SDL_BlitSurface's and
+// SDL_BlitScaled's real names), resolved once from the versioned library.
+#define RENV_SDL_FUNCTIONS(X) \
+  X(CreateRGBSurfaceWithFormatFrom) \
+  X(CreateRenderer) \
+  X(CreateTexture) \
+  X(CreateWindow) \
+  X(DestroyRenderer) \
+  X(DestroyTexture) \
+  X(DestroyWindow) \
+  X(FreeSurface) \
+  X(GetClipboardText) \
+  X(GetCurrentVideoDriver) \
+  X(GetDesktopDisplayMode) \
+  X(GetDisplayBounds) \
+  X(GetDisplayUsableBounds) \
+  X(GetWindowID) \
+  X(GetWindowSize) \
+  X(GetWindowSurface) \
+  X(HasClipboardText) \
+  X(InitSubSystem) \
+  X(LogSetOutputFunction) \
+  X(PollEvent) \
+  X(RaiseWindow) \
+  X(RenderCopy) \
+  X(RenderPresent) \
+  X(SetClipboardText) \
+  X(SetHint) \
+  X(SetSurfaceBlendMode) \
+  X(SetTextureBlendMode) \
+  X(SetTextureScaleMode) \
+  X(SetWindowInputFocus) \
+  X(SetWindowMinimumSize) \
+  X(ShowSimpleMessageBox) \
+  X(ShowWindow) \
+  X(StartTextInput) \
+  X(UpdateTexture) \
+  X(UpdateWindowSurface) \
+  X(UpperBlit) \
+  X(UpperBlitScaled) \
+  X(free)
+
+struct SdlFunctions {
+#define RENV_SDL_POINTER(name) decltype(&::SDL_##name) name;
+  RENV_SDL_FUNCTIONS(RENV_SDL_POINTER)
+#undef RENV_SDL_POINTER
+};
+
+SdlFunctions sSdl{};
+
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+bool OpenSdl() {
+  static const LibrarySymbol kSymbols[] = {
+#define RENV_SDL_SYMBOL(name) {"SDL_" #name, reinterpret_cast<void**>(&sSdl.name)},
+      RENV_SDL_FUNCTIONS(RENV_SDL_SYMBOL)
+#undef RENV_SDL_SYMBOL
+  };
+  return OpenLibrary(kSdlLibrary, kSymbols, "no display: windows stay headless") != nullptr;
+}
+
+// kNoLibrary stands in for SDL's offscreen display when SDL itself is missing: the same display
+// size, and a clipboard that only this process sees.
+enum class Video { kNotStarted, kDisplay, kHeadless, kNoLibrary, kNone };
+constexpr int32_t kOffscreenWidth = 1024;
+constexpr int32_t kOffscreenHeight = 768;
+std::string sOwnClipboard;
 
 Video sVideo = Video::kNotStarted;
 Presenter sPresenter = Presenter::kWindowSurface;
@@ -41,8 +113,8 @@ int32_t sTextureWidth = 0, sTextureHeight = 0;
 void SilentLog(void*, int, SDL_LogPriority, const char*) {}
 
 bool TryVideoDrivers(const char* drivers) {
-  SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers);
-  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  sSdl.SetHint(SDL_HINT_VIDEODRIVER, drivers);
+  return sSdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 // Modifiers of the last key event: text events carry none, and the state SDL reports while they
@@ -63,8 +135,8 @@ uint32_t ModsOf(Uint16 sdl) {
 }
 
 void DestroyRenderer() {
-  if (sTexture) SDL_DestroyTexture(sTexture);
-  if (sRenderer) SDL_DestroyRenderer(sRenderer);
+  if (sTexture) sSdl.DestroyTexture(sTexture);
+  if (sRenderer) sSdl.DestroyRenderer(sRenderer);
   sTexture = nullptr;
   sRenderer = nullptr;
   sTextureWidth = sTextureHeight = 0;
@@ -72,40 +144,40 @@ void DestroyRenderer() {
 
 void PresentWithRenderer(const uint32_t* pixels, int32_t width, int32_t height) {
   if (!sRenderer) {
-    sRenderer = SDL_CreateRenderer(sWindow, -1, 0);
+    sRenderer = sSdl.CreateRenderer(sWindow, -1, 0);
     if (!sRenderer) return;
   }
   if (!sTexture || sTextureWidth != width || sTextureHeight != height) {
-    if (sTexture) SDL_DestroyTexture(sTexture);
-    sTexture = SDL_CreateTexture(sRenderer, SDL_PIXELFORMAT_ARGB8888,
+    if (sTexture) sSdl.DestroyTexture(sTexture);
+    sTexture = sSdl.CreateTexture(sRenderer, SDL_PIXELFORMAT_ARGB8888,
                                  SDL_TEXTUREACCESS_STREAMING, width, height);
     if (!sTexture) return;
     // The pixels' alpha is the image scale (0..128), not coverage: it must not blend.
-    SDL_SetTextureBlendMode(sTexture, SDL_BLENDMODE_NONE);
-    SDL_SetTextureScaleMode(sTexture, SDL_ScaleModeNearest);
+    sSdl.SetTextureBlendMode(sTexture, SDL_BLENDMODE_NONE);
+    sSdl.SetTextureScaleMode(sTexture, SDL_ScaleModeNearest);
     sTextureWidth = width;
     sTextureHeight = height;
   }
-  SDL_UpdateTexture(sTexture, nullptr, pixels, width * 4);
-  SDL_RenderCopy(sRenderer, sTexture, nullptr, nullptr);
-  SDL_RenderPresent(sRenderer);
+  sSdl.UpdateTexture(sTexture, nullptr, pixels, width * 4);
+  sSdl.RenderCopy(sRenderer, sTexture, nullptr, nullptr);
+  sSdl.RenderPresent(sRenderer);
 }
 
 void PresentWithSurface(const uint32_t* pixels, int32_t width, int32_t height) {
-  SDL_Surface* target = SDL_GetWindowSurface(sWindow);
+  SDL_Surface* target = sSdl.GetWindowSurface(sWindow);
   if (!target) return;
   // Same layout as the back buffer with the alpha byte ignored, so that a 32-bit window surface
   // takes SDL's plain stretch without any pixel conversion.
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+  SDL_Surface* source = sSdl.CreateRGBSurfaceWithFormatFrom(
       const_cast<uint32_t*>(pixels), width, height, 32, width * 4, SDL_PIXELFORMAT_RGB888);
   if (!source) return;
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+  sSdl.SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
   if (width == target->w && height == target->h)
-    SDL_BlitSurface(source, nullptr, target, nullptr);
+    sSdl.UpperBlit(source, nullptr, target, nullptr);
   else
-    SDL_BlitScaled(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
-  SDL_UpdateWindowSurface(sWindow);
+    sSdl.UpperBlitScaled(source, nullptr, target, nullptr);
+  sSdl.FreeSurface(source);
+  sSdl.UpdateWindowSurface(sWindow);
 }
 
 // Fills `out` from an SDL event of our window; false for events renv does not hand on.
@@ -167,20 +239,24 @@ bool Translate(const SDL_Event& e, PlatformEvent* out) {
 
 bool PlatformStartVideo() {
   if (sVideo != Video::kNotStarted) return sVideo == Video::kDisplay;
-  SDL_LogSetOutputFunction(SilentLog, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!OpenSdl()) {
+    sVideo = Video::kNoLibrary;
+    return false;
+  }
+  sSdl.LogSetOutputFunction(SilentLog, nullptr);
+  sSdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sSdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
+  sSdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  sSdl.SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  sSdl.SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  sSdl.SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  sSdl.SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  sSdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // An explicit choice in the environment is honoured; otherwise only real displays are tried,
   // never the console's kernel mode setting, and then the offscreen display.
-  const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
-  if (chosen && *chosen && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) {
-    const char* name = SDL_GetCurrentVideoDriver();
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (chosen && *chosen && sSdl.InitSubSystem(SDL_INIT_VIDEO) == 0) {
+    const char* name = sSdl.GetCurrentVideoDriver();
     bool real = name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
     sVideo = real ? Video::kDisplay : Video::kHeadless;
   } else if (TryVideoDrivers("x11,wayland")) {
@@ -195,16 +271,21 @@ bool PlatformStartVideo() {
 
 void PlatformDisplaySize(int32_t* width, int32_t* height) {
   *width = *height = 0;
+  if (sVideo == Video::kNoLibrary) {
+    *width = kOffscreenWidth;
+    *height = kOffscreenHeight;
+    return;
+  }
   if (sVideo != Video::kDisplay && sVideo != Video::kHeadless) return;
   SDL_DisplayMode mode;
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return;
+  if (sSdl.GetDesktopDisplayMode(0, &mode) != 0) return;
   *width = mode.w;
   *height = mode.h;
 }
 
 Rect PlatformWorkArea() {
   SDL_Rect r{0, 0, 0, 0};
-  if (sVideo == Video::kDisplay && SDL_GetDisplayUsableBounds(0, &r) == 0) return {r.x, r.y, r.w, r.h};
+  if (sVideo == Video::kDisplay && sSdl.GetDisplayUsableBounds(0, &r) == 0) return {r.x, r.y, r.w, r.h};
   int32_t w, h;
   PlatformDisplaySize(&w, &h);
   return {0, 0, w, h};
@@ -212,7 +293,7 @@ Rect PlatformWorkArea() {
 
 int32_t PlatformRefreshHz() {
   SDL_DisplayMode mode;
-  if (sVideo != Video::kDisplay || SDL_GetDesktopDisplayMode(0, &mode) != 0) return 0;
+  if (sVideo != Video::kDisplay || sSdl.GetDesktopDisplayMode(0, &mode) != 0) return 0;
   return mode.refresh_rate;
 }
 
@@ -231,28 +312,28 @@ bool PlatformOpenWindow(const char* title, const WindowLayout& layout, int32_t x
   if (layout.mode == WindowMode::kFullScreen) {
     // A borderless window over the whole display; no video-mode switch.
     SDL_Rect bounds{0, 0, layout.clientWidth, layout.clientHeight};
-    SDL_GetDisplayBounds(0, &bounds);
+    sSdl.GetDisplayBounds(0, &bounds);
     x = bounds.x;
     y = bounds.y;
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
   } else if (layout.mode == WindowMode::kResizable) {
     flags |= SDL_WINDOW_RESIZABLE;
   }
-  sWindow = SDL_CreateWindow(title, x, y, layout.clientWidth, layout.clientHeight, flags);
+  sWindow = sSdl.CreateWindow(title, x, y, layout.clientWidth, layout.clientHeight, flags);
   if (!sWindow) return false;
-  sWindowId = SDL_GetWindowID(sWindow);
+  sWindowId = sSdl.GetWindowID(sWindow);
   if (layout.mode == WindowMode::kResizable)
-    SDL_SetWindowMinimumSize(sWindow, layout.minClientWidth, layout.minClientHeight);
-  SDL_ShowWindow(sWindow);
-  SDL_RaiseWindow(sWindow);
-  SDL_SetWindowInputFocus(sWindow);
-  SDL_StartTextInput();
+    sSdl.SetWindowMinimumSize(sWindow, layout.minClientWidth, layout.minClientHeight);
+  sSdl.ShowWindow(sWindow);
+  sSdl.RaiseWindow(sWindow);
+  sSdl.SetWindowInputFocus(sWindow);
+  sSdl.StartTextInput();
   return true;
 }
 
 void PlatformCloseWindow() {
   DestroyRenderer();
-  if (sWindow) SDL_DestroyWindow(sWindow);
+  if (sWindow) sSdl.DestroyWindow(sWindow);
   sWindow = nullptr;
   sWindowId = 0;
 }
@@ -262,7 +343,7 @@ bool PlatformHasWindow() { return sWindow != nullptr; }
 bool PlatformClientSize(int32_t* width, int32_t* height) {
   if (!sWindow) return false;
   int w = 0, h = 0;
-  SDL_GetWindowSize(sWindow, &w, &h);
+  sSdl.GetWindowSize(sWindow, &w, &h);
   *width = w;
   *height = h;
   return true;
@@ -281,7 +362,7 @@ void PlatformPresent(const uint32_t* pixels, int32_t width, int32_t height) {
 void PlatformPump(void (*handler)(const PlatformEvent& event)) {
   if (sVideo != Video::kDisplay) return;
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
+  while (sSdl.PollEvent(&e)) {
     PlatformEvent out{};
     if (sWindow && Translate(e, &out)) handler(out);
   }
@@ -292,23 +373,31 @@ void PlatformPump(void (*handler)(const PlatformEvent& event)) {
 bool PlatformSetClipboard(const std::string& utf8) {
   PlatformStartVideo();
   if (sVideo == Video::kNone) return false;
-  return SDL_SetClipboardText(utf8.c_str()) == 0;
+  if (sVideo == Video::kNoLibrary) {
+    sOwnClipboard = utf8;
+    return true;
+  }
+  return sSdl.SetClipboardText(utf8.c_str()) == 0;
 }
 
 bool PlatformGetClipboard(std::string* utf8) {
   PlatformStartVideo();
-  if (sVideo == Video::kNone || !SDL_HasClipboardText()) return false;
-  char* text = SDL_GetClipboardText();
+  if (sVideo == Video::kNoLibrary) {
+    utf8->assign(sOwnClipboard);
+    return !sOwnClipboard.empty();
+  }
+  if (sVideo == Video::kNone || !sSdl.HasClipboardText()) return false;
+  char* text = sSdl.GetClipboardText();
   if (!text) return false;
   bool any = *text != 0;
   utf8->assign(text);
-  SDL_free(text);
+  sSdl.free(text);
   return any;
 }
 
 void PlatformMessageBox(const std::string& captionUtf8, const std::string& textUtf8) {
   if (!PlatformStartVideo()) return;
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(),
+  sSdl.ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(),
                            sWindow);
 }
 

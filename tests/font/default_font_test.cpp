@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "font/smoothing.h"
 #include "font/tovrik_font.h"
 #include "image/tovrik_image.h"
 
@@ -98,6 +102,33 @@ TEST(DefaultFont, GlyphsHaveTheirShapes) {
     }
     EXPECT_TRUE(ink) << "code " << code;
   }
+}
+
+TEST(DefaultFont, SheetEqualsTheRawGlyphsSmoothedWhole) {
+  // The sheet is built from glyphs the compiler smoothed one by one; it must be bit for bit the
+  // sheet of raw glyphs (opaque white ink at (4, 4) in each 16 x 24 cell) smoothed as a whole.
+  constexpr std::array<uint8_t, 12> kRows[224] = {
+#include "font/default_font_glyphs.inc"
+  };
+  std::vector<uint32_t> raw(256 * 336, 0);
+  for (int i = 0; i < 224; ++i) {
+    for (int y = 0; y < 12; ++y) {
+      for (int x = 0; x < 8; ++x) {
+        if (kRows[i][static_cast<size_t>(y)] & (0x80u >> x))
+          raw[static_cast<size_t>(((i / 16) * 24 + 4 + y) * 256 + (i % 16) * 16 + 4 + x)] = 0x80FFFFFFu;
+      }
+    }
+  }
+  renv::font::SmoothAlpha(raw, 256, 336);
+  FontPtr font(BF_CreateDefault());
+  ASSERT_NE(font, nullptr);
+  int differing = 0;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    if (font->image->buffer[i] != raw[i] && differing++ < 5)
+      ADD_FAILURE() << "pixel " << i % 256 << ", " << i / 256 << ": " << std::hex
+                    << font->image->buffer[i] << " instead of " << raw[i];
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(DefaultFont, WritesWhiteTextWithSmoothedEdges) {

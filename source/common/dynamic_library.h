@@ -1,0 +1,31 @@
+// Platform libraries opened on first use instead of by the program loader.
+//
+// A console program never needs the display, audio or font libraries, and a machine may lack them:
+// linked normally they would cost most of renv's start-up and stop it from starting at all where
+// one is missing. Each platform file instead lists the functions it calls and opens its library
+// the first time it is needed; when that fails the caller goes on without the library, the way it
+// goes on without a device.
+#pragma once
+
+#include <span>
+
+namespace renv {
+
+// One function of a library and the pointer to fill with its address.
+struct LibrarySymbol {
+  const char* name;
+  void** address;
+};
+
+// Opens `soname` and resolves every symbol. The library's handle (for dlsym on it and its own
+// dependencies) when all are there; otherwise null, every address is set to null, the library is
+// closed again and one line goes to standard error:
+//   "renv: <the loader's reason>; <consequence>"
+// (the reason names the library and, if it opened, the missing function). Call it once per library
+// and keep the answer: each call opens the library anew.
+void* OpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, const char* consequence);
+
+// Test seam: OpenLibrary then fails for `soname` as if the machine lacked it (nullptr: none).
+void RefuseLibraryForTesting(const char* soname);
+
+}  // namespace renv
