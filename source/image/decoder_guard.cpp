@@ -22,6 +22,7 @@ struct JpegFrame {
   bool progressive = false;
   int components = 0;
   uint8_t id[4] = {}, quant[4] = {};
+  int scans[4] = {};  // how many scans each component has been in
 };
 
 // DHT: one or more tables, each a class/id byte, 16 code-length counts, then that many symbols.
@@ -69,10 +70,9 @@ void ReadFrame(std::span<const uint8_t> b, size_t p, uint8_t marker, JpegFrame& 
 }
 
 // A scan header: component count, then (component id, DC/AC table ids) pairs, then the
-// spectral selection and successive approximation. False if the scan would decode with a table
-// nothing defined.
-bool ScanTablesDefined(std::span<const uint8_t> b, size_t p, const JpegFrame& f,
-                       const JpegTables& t) {
+// spectral selection and successive approximation. Counts the scan for its components; false if
+// one of them is in too many scans or the scan would decode with a table nothing defined.
+bool ScanAcceptable(std::span<const uint8_t> b, size_t p, JpegFrame& f, const JpegTables& t) {
   const size_t count = At(b, p);
   const uint8_t spectralStart = At(b, p + 1 + 2 * count);
   const uint8_t approximationHigh = At(b, p + 3 + 2 * count) >> 4;
@@ -84,6 +84,8 @@ bool ScanTablesDefined(std::span<const uint8_t> b, size_t p, const JpegFrame& f,
     int which = 0;  // the first frame component with that id, as the decoder matches them
     while (which < f.components && f.id[which] != id) ++which;
     if (which == f.components) return true;  // the decoder refuses the file
+    const int limit = f.progressive ? kJpegMaxProgressiveScansPerComponent : 1;
+    if (++f.scans[which] > limit) return false;
     if (!f.progressive) {
       if (!t.dc[dc] || !t.ac[ac] || !t.quant[f.quant[which]]) return false;
     } else if (spectralStart == 0) {
@@ -105,7 +107,6 @@ bool JpegSafeToDecode(std::span<const uint8_t> b) {
   ++pos;
   JpegTables tables;
   JpegFrame frame;
-  int scans = 0;
   while (pos + 1 < b.size()) {
     if (b[pos] != 0xFF) {  // entropy-coded data
       ++pos;
@@ -139,12 +140,7 @@ bool JpegSafeToDecode(std::span<const uint8_t> b) {
     } else if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && !frame.seen) {
       ReadFrame(b, body, marker, frame);
     } else if (marker == 0xDA && frame.seen) {
-      ++scans;
-      const int limit = frame.progressive
-                            ? kJpegMaxProgressiveScansPerComponent * frame.components
-                            : frame.components;
-      if (scans > limit) return false;
-      if (!ScanTablesDefined(b, body, frame, tables)) return false;
+      if (!ScanAcceptable(b, body, frame, tables)) return false;
     }
     pos = length >= 2 ? pos + 2 + length : pos + 2;
   }

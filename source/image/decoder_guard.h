@@ -12,8 +12,8 @@
 
 namespace img {
 
-// Most scans a progressive JPEG may have per component of its frame. Encoders write 6 to 10 in
-// all (a handful per component); every scan costs a pass over all the blocks of its components
+// Most scans a component of a progressive JPEG may be in. Encoders put each component in a
+// handful (6 to 10 scans in all); every scan costs a pass over all the blocks of its components
 // whatever its size, so a file of empty scans would otherwise cost a full pass per 10 bytes.
 inline constexpr int kJpegMaxProgressiveScansPerComponent = 32;
 
@@ -22,9 +22,9 @@ inline constexpr int kJpegMaxProgressiveScansPerComponent = 32;
 //  - a scan using a Huffman table, or a baseline scan using a quantisation table, that no
 //    segment before it defined; a progressive file whose components' quantisation tables are
 //    not all defined by its end (the decoder would use whatever its memory held);
-//  - a baseline (sequential) file with more scans than frame components, where each component
-//    belongs to exactly one scan; a progressive file with more scans than
-//    kJpegMaxProgressiveScansPerComponent times its components.
+//  - a baseline (sequential) file with a component in more than one scan (each belongs to
+//    exactly one); a progressive file with a component in more than
+//    kJpegMaxProgressiveScansPerComponent scans.
 // True for everything else, including files that are not JPEGs and broken files the decoder
 // refuses by itself.
 bool JpegSafeToDecode(std::span<const uint8_t> bytes);

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "image/decoder_guard.h"
 #include "image/file_io.h"
 #include "image/stb_codec.h"
 #include "image/tovrik_image.h"
@@ -62,7 +61,6 @@ uint32_t ToRgba8(uint32_t pixel) {
 
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(kMaxFileBytes)) return nullptr;
-  if (!img::JpegSafeToDecode(bytes) || !img::HdrSafeToDecode(bytes)) return nullptr;
   int width = 0, height = 0;
   // Refuse oversized pictures from their header, before the decoder allocates for them. A file
   // whose header no decoder reads gets only the fixed allowance.

@@ -1,7 +1,7 @@
 // stb_image and stb_image_write live in this file only, built with wrapping signed arithmetic
-// (see CMakeLists.txt): the decoder's integer maths may overflow on hostile and even on valid
-// files (large DC values in a JPEG), which must give the same pixels on every build rather than
-// undefined behaviour.
+// and the machine's float-to-integer conversions (see CMakeLists.txt): the decoder's maths
+// overflows on hostile and even on valid files (large DC values in a JPEG, PSD matte removal),
+// which must give the same pixels on every build rather than undefined behaviour.
 //
 // Only the formats this library promises are compiled in; in particular TGA, which has no
 // signature, would otherwise accept almost any bytes as a picture.
@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 #include <cstring>
+
+#include "image/decoder_guard.h"
 
 namespace {
 
@@ -88,16 +90,26 @@ void DecoderFree(void* p) {
 #endif
 
 namespace img {
+namespace {
+
+// Reading a header runs decoder code too (a JPEG's tables are built before its frame is read),
+// so no file the guards refuse reaches the decoder at all.
+bool Acceptable(std::span<const uint8_t> bytes) {
+  return !bytes.empty() && bytes.size() <= INT32_MAX && JpegSafeToDecode(bytes) &&
+         HdrSafeToDecode(bytes);
+}
+
+}  // namespace
 
 bool DecodedSize(std::span<const uint8_t> bytes, int* width, int* height) {
-  if (bytes.empty() || bytes.size() > INT32_MAX) return false;
+  if (!Acceptable(bytes)) return false;
   int channels = 0;
   return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
                                &channels) != 0;
 }
 
 uint8_t* DecodeRgba8(std::span<const uint8_t> bytes, size_t budgetBytes, int* width, int* height) {
-  if (bytes.empty() || bytes.size() > INT32_MAX) return nullptr;
+  if (!Acceptable(bytes)) return nullptr;
   sLiveBytes = 0;
   sBudgetBytes = budgetBytes;
   int channels = 0;

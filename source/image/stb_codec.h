@@ -5,6 +5,8 @@
 // zero-filled memory, so that no decode can see what an earlier one left in the heap, and it
 // refuses to let the decoder's live memory grow beyond the budget the caller gives, so that a
 // file whose data expands far past what its header declares fails instead of flooding memory.
+// Files the decoder guards refuse (decoder_guard.h) never reach the decoder, not even its
+// header reader: both functions fail on them.
 #pragma once
 
 #include <cstddef>

@@ -55,10 +55,10 @@ Image* IMG_FromBuffer(uint32_t* buffer, int32_t width, int32_t height);
 // alpha a8 becomes a8 >> 1 and sets hasAlpha (and cellAlpha[0]). Null on a missing or unreadable
 // file, anything but a regular file (a FIFO, device or directory is refused without waiting), an
 // undecodable or oversized file (more than kImageMaxPixels), and a file the decoder cannot be
-// trusted with: a truncated run-length HDR, a JPEG with more scans than its components allow
-// (baseline: one per component; progressive: 32 per component) or with
-// tables used before they are defined, and any file whose data needs far more memory than the
-// picture its header declares (about 32 bytes per pixel plus twice the file).
+// trusted with: a truncated run-length HDR, a JPEG with a component in more scans than allowed
+// (baseline: one; progressive: 32) or with tables used before they are defined, and any file
+// whose data needs far more memory than the picture its header declares (about 32 bytes per
+// pixel plus twice the file).
 Image* IMG_Load(const char* path);
 // The same from bytes in memory (IMG_Load reads the file and calls this).
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes);

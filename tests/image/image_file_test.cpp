@@ -15,6 +15,7 @@
 
 #include "hostile_files.h"
 #include "image/decoder_guard.h"
+#include "image/stb_codec.h"
 #include "image_test_util.h"
 
 #if defined(__GNUC__)
@@ -310,6 +311,9 @@ TEST(ImageFile, JpegWithOversizedHuffmanTableIsRefused) {
   ASSERT_GT(bytes.size(), 100u);
   EXPECT_FALSE(img::JpegSafeToDecode(bytes));
   EXPECT_EQ(IMG_LoadFromMemory(bytes), nullptr);
+  // Reading the header alone builds the tables too: the guard stands in front of that as well.
+  int width = 0, height = 0;
+  EXPECT_FALSE(img::DecodedSize(bytes, &width, &height));
   EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
 
   // A table that runs past its segment is read on, as the decoder does: counts 0x01 x 16 plus
