@@ -155,6 +155,7 @@ int Shutdown(int32_t startTime) {
   sMemoryParent.type = UNSET;
   sInstruction = nullptr;
   DropMemoryReserve();
+  gStopRequested = 0;
   std::fflush(stdout);
   return sError[0] ? 1 : 0;
 }
@@ -246,21 +247,23 @@ int RENV_Run(int argc, char** argv) {
     ++ip;      \
     DISPATCH(); \
   } while (0)
-#define NEXT_CHECKED()           \
-  do {                           \
-    ++ip;                        \
-    if (!sRunning) goto stopped; \
-    DISPATCH();                  \
+#define NEXT_CHECKED()                             \
+  do {                                             \
+    ++ip;                                          \
+    if (!sRunning || gStopRequested) goto stopped; \
+    DISPATCH();                                    \
   } while (0)
 #define NEXT_ALLOCATED()                                          \
   do {                                                            \
     if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;    \
     NEXT();                                                       \
   } while (0)
-#define JUMP(target)           \
-  do {                         \
-    ip = code + (target);      \
-    DISPATCH();                \
+// Every loop passes a jump, so a stop request (a signal) ends even a program that calls nothing.
+#define JUMP(target)                      \
+  do {                                    \
+    if (gStopRequested) goto stopped;     \
+    ip = code + (target);                 \
+    DISPATCH();                           \
   } while (0)
 #define FAIL(...)               \
   do {                          \

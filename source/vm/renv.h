@@ -41,6 +41,13 @@ const char* RENV_Error();
 // closes the program's window (through SYS_TerminateProgram).
 void TerminateProgram();
 
+// Asks the run to stop after the current instruction without an error, as closing the window does.
+// Only sets a flag, so a signal handler may call it; the dispatch loop looks at it at every jump,
+// call and system command, the waiting commands between their steps. The request lasts until the
+// run that saw it has ended (a request made before a run stops that run).
+void RENV_RequestStop();
+bool RENV_StopRequested();
+
 // Limits every following run to `maxInstructions` executed instructions (0 = unlimited, the
 // default). When the limit is reached the run stops as by the runtime error "Step limit reached".
 // For fuzzing and tests; the console runner never sets it.
