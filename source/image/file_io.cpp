@@ -29,6 +29,9 @@ std::FILE* OpenRegularFile(const char* path, const char* mode) {
 
 namespace {
 
+// Numbers the temporary files of this process's saves.
+unsigned sSaveCounter = 0;
+
 bool WriteAll(int fd, std::span<const uint8_t> bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -65,11 +68,10 @@ bool WriteFileAtomically(const char* path, std::span<const uint8_t> bytes) {
   const std::string dir = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   // A name of its own in the same directory (rename only works within one file system); the
   // process id and a counter keep concurrent saves apart, O_EXCL never reuses a file.
-  static unsigned sCounter = 0;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    temp = dir + ".renv-save-" + std::to_string(::getpid()) + "-" + std::to_string(sCounter++) +
+    temp = dir + ".renv-save-" + std::to_string(::getpid()) + "-" + std::to_string(sSaveCounter++) +
            ".tmp";
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return false;
