@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/allocation.h"
 #include "hash_table/block_pool.h"
-#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -59,10 +59,12 @@ void ReleaseEntry(HashEntry* entry) {
   PoolGive(BlockSize::k32, entry);
 }
 
-// Bucket arrays of up to 8 heads are pool blocks; larger ones come from calloc.
+// Bucket arrays of up to 8 heads are pool blocks; larger ones are zeroed allocations, which for
+// large arrays are untouched pages from the system: a big table costs resident memory only for
+// the buckets it uses.
 HashEntry** AllocateBuckets(uint32_t n) {
   size_t bytes = size_t{n} * sizeof(HashEntry*);
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, sizeof(HashEntry*)));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
   return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
 }

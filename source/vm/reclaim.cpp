@@ -29,7 +29,7 @@
 #include <new>
 #include <vector>
 
-#include "hash_table/memory_shortage.h"
+#include "common/allocation.h"
 #include "vm/collector.h"
 
 namespace {
