@@ -670,7 +670,9 @@ op_NEG_R:
 
 op_NEWTBL_R: {
   Variable* r = &R(ip->a.i);
-  ClearVariable(r);  // before allocating: a collection must not see a half-written register
+  // Only a string goes before allocating; a table in the register stays a root of the collection
+  // the allocation may run, and is released by a later one if nothing else holds it.
+  if (r->type == STR) ClearVariable(r);
   HashTable* t = NewHashTable(1);
   if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_NEWTBL_R)");
   r->type = TBL;
