@@ -162,6 +162,9 @@ int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn)
 int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData);
 
 // --- Walks in table order ---------------------------------------------------------------------
+// A walk ends once it has met as many entries as the table holds, so the empty buckets behind the
+// last entry are never read (a large, sparsely used table stays without resident pages for them).
+// A callback that deletes entries already visited may therefore end a walk early.
 
 // The first entry with non-null data for which pred(data, user) != 0, or null.
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user);
