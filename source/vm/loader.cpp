@@ -13,10 +13,9 @@
 // raises "... (BC_xxx)" only if it is executed, so a program with unreachable junk still runs and
 // a valid program pays nothing. Opcodes 0 and above 124 are turned into 0, which does nothing.
 //
-// BC_CALL_R's size hint (the first bucket count of the call's local table) is clamped to
-// 1..kMaxCallSizeHint here. The compiler's hints are small; an image's hint of 65536 recursing to
-// the frame limit would ask for gigabytes of empty buckets. BC_RET's write-back of the size a
-// table really reached is not limited by this: that growth was paid for with entries.
+// BC_CALL_R's size hint (the first bucket count of the call's local table) is taken as it is,
+// except that hints below 1 become 1. A huge hint costs address space, not memory (see
+// HT_Create); one that does not fit ends the run with "Out of memory (BC_CALL_R)".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -146,7 +145,7 @@ void Verify() {
     const renv::OpcodeInfo& info = renv::kOpcodes[ins.opcode];
     uint8_t reason = CheckOperand(info.a, ins.opcode, ins.a.i);
     if (!reason) reason = CheckOperand(info.b, ins.opcode, ins.b.i);
-    if (ins.opcode == renv::BC_CALL_R) ins.b.i = std::clamp(ins.b.i, 1, kMaxCallSizeHint);
+    if (ins.opcode == renv::BC_CALL_R && ins.b.i < 1) ins.b.i = 1;
     if (reason) {
       ins.trapOpcode = ins.opcode;
       ins.trapReason = reason;
