@@ -20,7 +20,7 @@ enum class BlockSize : unsigned char {
 constexpr size_t BlockBytes(BlockSize s) { return size_t{16} << static_cast<unsigned>(s); }
 
 // A block of at least BlockBytes(s) bytes, uninitialised. Never null: running out of memory raises
-// the flag of memory_shortage.h (see AllocateOrExit there).
+// the flag of common/allocation.h (see AllocateOrExit there).
 void* PoolTake(BlockSize s);
 // Gives a block of size class s back (null is ignored).
 void PoolGive(BlockSize s, void* block);

@@ -18,8 +18,6 @@ constexpr int32_t kCallStackSize = 16384;
 constexpr int32_t kMemoryStackSize = 65536;
 constexpr int32_t kIteratorStackSize = 16384;
 constexpr int32_t kErrorSize = 1024;
-// The largest BC_CALL_R size hint an image may give (the loader clamps larger ones).
-constexpr int32_t kMaxCallSizeHint = 1024;
 
 // --- The loaded image -------------------------------------------------------------------------
 

@@ -7,6 +7,9 @@
 // Every entry point resets the whole machine at its start and frees everything it made before it
 // returns, so one process may run any number of images in a row (the fuzzer runs millions).
 // A malformed or truncated image never crashes the runner: it ends with an error text and status 1.
+// Running out of memory ends a run the same way: "Out of memory (loading the program image)",
+// "... runtime error: Out of memory (BC_...)" naming the opcode, or "(SYS_...)" naming the system
+// command (common/allocation.h has the policy).
 // Everything here runs on the calling thread; nothing is thread-safe.
 #pragma once
 
