@@ -18,30 +18,16 @@ namespace {
 
 using namespace renv::tools;
 
-constexpr char kUsage[] = "usage: renv-asm PROGRAM.asm -o OUTPUT [--stub PATH] [--image-only]\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 1;
-}
-
-int Help() {
-  std::fputs(kUsage, stdout);
-  std::fputs(
-      "Assembles a renv assembly program (see docs/assembly.md).\n"
-      "  -o OUTPUT      the file to write\n"
-      "  --stub PATH    the runtime the program is appended to (default: renv beside renv-asm)\n"
-      "  --image-only   write the bare program image instead of an executable\n"
-      "  --help         this text\n"
-      "  --version      the version\n",
-      stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "renv-asm: %s\n", message.c_str());
-  return 1;
-}
+constexpr ToolText kTool{
+    "renv-asm",
+    "usage: renv-asm PROGRAM.asm -o OUTPUT [--stub PATH] [--image-only]\n",
+    "Assembles a renv assembly program (see docs/assembly.md).\n"
+    "  -o OUTPUT      the file to write\n"
+    "  --stub PATH    the runtime the program is appended to (default: renv beside renv-asm)\n"
+    "  --image-only   write the bare program image instead of an executable\n"
+    "  --help         this text\n"
+    "  --version      the version\n",
+};
 
 }  // namespace
 
@@ -50,19 +36,19 @@ int main(int argc, char** argv) {
   bool imageOnly = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help") return Help();
-    if (arg == "--version") return Version("renv-asm");
+    if (arg == "--help") return Help(kTool);
+    if (arg == "--version") return Version(kTool);
     if (arg == "-o" && i + 1 < argc) output = argv[++i];
     else if (arg == "--stub" && i + 1 < argc) stub = argv[++i];
     else if (arg == "--image-only") imageOnly = true;
     else if (!arg.empty() && arg[0] != '-' && input.empty()) input = arg;
-    else return Usage();
+    else return UsageError(kTool);
   }
-  if (input.empty() || output.empty()) return Usage();
+  if (input.empty() || output.empty()) return UsageError(kTool);
 
   SourceFile source;
   std::string error;
-  if (!ReadSourceFile(input, source, error)) return Fail(error);
+  if (!ReadSourceFile(input, source, error)) return Fail(kTool, error);
   AsmOptions options;
   options.fileName = input;
   options.identity = source.identity;
@@ -75,17 +61,17 @@ int main(int argc, char** argv) {
 
   if (imageOnly) {
     std::span<const uint8_t> parts[] = {image};
-    return WriteFile(output, parts, 0644, error) ? 0 : Fail(error);
+    return WriteFile(output, parts, 0644, error) ? 0 : Fail(kTool, error);
   }
   if (stub.empty()) stub = DefaultStub();
   std::vector<uint8_t> stubBytes;
   if (!ReadFile(stub, stubBytes, error)) {
-    return Fail(Cat(error, " (build the renv stub, give --stub PATH, or use --image-only)"));
+    return Fail(kTool, Cat(error, " (build the renv stub, give --stub PATH, or use --image-only)"));
   }
   // The runtime takes the first marker in its file: a stub that already carries one would run
   // that program instead of this one.
-  if (FindImageStart(stubBytes)) return Fail(Cat("stub '", stub, "' already contains a program image"));
+  if (FindImageStart(stubBytes)) return Fail(kTool, Cat("stub '", stub, "' already contains a program image"));
   const auto* marker = reinterpret_cast<const uint8_t*>(kMarker);
   std::span<const uint8_t> parts[] = {stubBytes, {marker, kMarkerSize}, image};
-  return WriteFile(output, parts, 0755, error) ? 0 : Fail(error);
+  return WriteFile(output, parts, 0755, error) ? 0 : Fail(kTool, error);
 }

@@ -143,9 +143,25 @@ std::string QuoteString(std::string_view bytes) {
   return out;
 }
 
-int Version(const char* toolName) {
-  std::printf("%s %s\n", toolName, RENV_VERSION);
+int UsageError(const ToolText& tool) {
+  std::fputs(tool.usage, stderr);
+  return 1;
+}
+
+int Help(const ToolText& tool) {
+  std::fputs(tool.usage, stdout);
+  std::fputs(tool.details, stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Version(const ToolText& tool) {
+  std::printf("%s %s\n", tool.name, RENV_VERSION);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int Fail(const ToolText& tool, const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", tool.name, message.c_str());
+  return 1;
 }
 
 }  // namespace renv::tools

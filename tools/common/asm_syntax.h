@@ -49,8 +49,21 @@ std::string Cat(const Parts&... parts) {
   return out;
 }
 
-// Prints "NAME VERSION" to standard output for --version; the status to exit with.
-int Version(const char* toolName);
+// What a developer tool says about its own command line.
+struct ToolText {
+  const char* name;     // "renv-asm"
+  const char* usage;    // "usage: renv-asm ...\n"
+  const char* details;  // what --help prints after the usage line
+};
+
+// The usage line on stderr, for a command line the tool cannot take; status 1.
+int UsageError(const ToolText& tool);
+// The usage line and the details on stdout, for --help; status 0 (1 if stdout cannot be written).
+int Help(const ToolText& tool);
+// "NAME VERSION" on stdout, for --version; status as for Help.
+int Version(const ToolText& tool);
+// "NAME: message" on stderr; status 1.
+int Fail(const ToolText& tool, const std::string& message);
 
 // A double-quoted literal for any bytes: printable ASCII as is, \n \t \r \" \\ and \xNN for the rest.
 std::string QuoteString(std::string_view bytes);

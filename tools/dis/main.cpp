@@ -17,30 +17,16 @@ namespace {
 
 using namespace renv::tools;
 
-constexpr char kUsage[] = "usage: renv-dis PROGRAM [-o OUTPUT.asm] [--image | --exe]\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 1;
-}
-
-int Help() {
-  std::fputs(kUsage, stdout);
-  std::fputs(
-      "Prints a program's image as renv assembly that renv-asm turns back into the same bytes.\n"
-      "  -o OUTPUT.asm  write the text there instead of to standard output\n"
-      "  --image        read PROGRAM as a bare image\n"
-      "  --exe          read the image behind the marker (the default for executables)\n"
-      "  --help         this text\n"
-      "  --version      the version\n",
-      stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "renv-dis: %s\n", message.c_str());
-  return 1;
-}
+constexpr ToolText kTool{
+    "renv-dis",
+    "usage: renv-dis PROGRAM [-o OUTPUT.asm] [--image | --exe]\n",
+    "Prints a program's image as renv assembly that renv-asm turns back into the same bytes.\n"
+    "  -o OUTPUT.asm  write the text there instead of to standard output\n"
+    "  --image        read PROGRAM as a bare image\n"
+    "  --exe          read the image behind the marker (the default for executables)\n"
+    "  --help         this text\n"
+    "  --version      the version\n",
+};
 
 }  // namespace
 
@@ -49,27 +35,27 @@ int main(int argc, char** argv) {
   int forced = 0;  // 1 bare image, 2 executable
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help") return Help();
-    if (arg == "--version") return Version("renv-dis");
+    if (arg == "--help") return Help(kTool);
+    if (arg == "--version") return Version(kTool);
     if (arg == "-o" && i + 1 < argc) output = argv[++i];
     else if (arg == "--image") forced = 1;
     else if (arg == "--exe") forced = 2;
     else if (!arg.empty() && arg[0] != '-' && input.empty()) input = arg;
-    else return Usage();
+    else return UsageError(kTool);
   }
-  if (input.empty()) return Usage();
+  if (input.empty()) return UsageError(kTool);
 
   std::vector<uint8_t> bytes;
   std::string error;
-  if (!ReadFile(input, bytes, error)) return Fail(error);
+  if (!ReadFile(input, bytes, error)) return Fail(kTool, error);
   std::span<const uint8_t> data(bytes);
   if (forced == 2 || (forced == 0 && LooksLikeExecutable(data))) {
     std::optional<size_t> start = FindImageStart(data);
-    if (!start) return Fail(Cat("'", input, "' contains no program image"));
+    if (!start) return Fail(kTool, Cat("'", input, "' contains no program image"));
     data = data.subspan(*start);
   }
   DecodeResult decoded = DecodeImage(data);
-  if (!decoded.image) return Fail(Cat(input, ": ", decoded.error));
+  if (!decoded.image) return Fail(kTool, Cat(input, ": ", decoded.error));
   if (decoded.consumed < data.size()) {
     std::fprintf(stderr, "renv-dis: note: %zu bytes behind the image ignored\n", data.size() - decoded.consumed);
   }
@@ -79,5 +65,5 @@ int main(int argc, char** argv) {
     return std::fflush(stdout) == 0 ? 0 : 1;
   }
   std::span<const uint8_t> parts[] = {{reinterpret_cast<const uint8_t*>(text.data()), text.size()}};
-  return WriteFile(output, parts, 0644, error) ? 0 : Fail(error);
+  return WriteFile(output, parts, 0644, error) ? 0 : Fail(kTool, error);
 }

@@ -22,30 +22,16 @@ namespace {
 
 using namespace renv::tools;
 
-constexpr char kUsage[] = "usage: renv-pack FILE -o OUTPUT [--stub PATH]\n";
-
-int Usage() {
-  std::fputs(kUsage, stderr);
-  return 1;
-}
-
-int Help() {
-  std::fputs(kUsage, stdout);
-  std::fputs(
-      "Writes the program carried by FILE (any executable with a program image behind the marker)\n"
-      "as a Linux executable: the renv runtime followed by the marker and the checked image.\n"
-      "  -o OUTPUT    the executable to write (mode 0755)\n"
-      "  --stub PATH  the runtime to use (default: renv beside renv-pack)\n"
-      "  --help       this text\n"
-      "  --version    the version\n",
-      stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
-}
-
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "renv-pack: %s\n", message.c_str());
-  return 1;
-}
+constexpr ToolText kTool{
+    "renv-pack",
+    "usage: renv-pack FILE -o OUTPUT [--stub PATH]\n",
+    "Writes the program carried by FILE (any executable with a program image behind the marker)\n"
+    "as a Linux executable: the renv runtime followed by the marker and the checked image.\n"
+    "  -o OUTPUT    the executable to write (mode 0755)\n"
+    "  --stub PATH  the runtime to use (default: renv beside renv-pack)\n"
+    "  --help       this text\n"
+    "  --version    the version\n",
+};
 
 struct FileCloser {
   void operator()(FILE* f) const { std::fclose(f); }
@@ -79,20 +65,20 @@ int main(int argc, char** argv) {
   std::string input, output, stub;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg == "--help") return Help();
-    if (arg == "--version") return Version("renv-pack");
+    if (arg == "--help") return Help(kTool);
+    if (arg == "--version") return Version(kTool);
     if (arg == "-o" && i + 1 < argc) output = argv[++i];
     else if (arg == "--stub" && i + 1 < argc) stub = argv[++i];
     else if (!arg.empty() && arg[0] != '-' && input.empty()) input = arg;
-    else return Usage();
+    else return UsageError(kTool);
   }
-  if (input.empty() || output.empty()) return Usage();
+  if (input.empty() || output.empty()) return UsageError(kTool);
 
   std::vector<uint8_t> image;
   std::string error;
-  if (!ReadImage(input, image, error)) return Fail(error);
+  if (!ReadImage(input, image, error)) return Fail(kTool, error);
   if (RENV_CheckImage(image.data(), image.size()) != 0) {
-    return Fail(Cat("'", input, "': the program image is refused: ", RENV_Error()));
+    return Fail(kTool, Cat("'", input, "': the program image is refused: ", RENV_Error()));
   }
   // The loader has accepted it, so the decoder (same rules) knows where it ends.
   DecodeResult decoded = DecodeImage(image);
@@ -100,11 +86,11 @@ int main(int argc, char** argv) {
 
   if (stub.empty()) stub = DefaultStub();
   std::vector<uint8_t> stubBytes;
-  if (!ReadFile(stub, stubBytes, error)) return Fail(Cat(error, " (build the renv stub or give --stub PATH)"));
+  if (!ReadFile(stub, stubBytes, error)) return Fail(kTool, Cat(error, " (build the renv stub or give --stub PATH)"));
   // The runtime takes the first marker in its file: a stub that already carries one would run
   // that program instead of this one.
-  if (FindImageStart(stubBytes)) return Fail(Cat("stub '", stub, "' already contains a program image"));
+  if (FindImageStart(stubBytes)) return Fail(kTool, Cat("stub '", stub, "' already contains a program image"));
   const auto* marker = reinterpret_cast<const uint8_t*>(kMarker);
   std::span<const uint8_t> parts[] = {stubBytes, {marker, kMarkerSize}, image};
-  return WriteFile(output, parts, 0755, error) ? 0 : Fail(error);
+  return WriteFile(output, parts, 0755, error) ? 0 : Fail(kTool, error);
 }
