@@ -36,7 +36,9 @@ struct Result {
 
 // Calls `command` with the given arguments (argc = their count) and returns its result. Strings
 // are copied into the slots, so the command may convert or take them as it does in a run.
-inline Variable Call(SystemCommand command, const std::vector<Arg>& args) {
+// `beforeCommand` runs once the arguments are in place, just before the command.
+inline Variable Call(SystemCommand command, const std::vector<Arg>& args,
+                     void (*beforeCommand)() = nullptr) {
   Variable slots[kMinimumArgumentSlots];
   for (Variable& s : slots) {
     s.type = UNSET;
@@ -48,6 +50,7 @@ inline Variable Call(SystemCommand command, const std::vector<Arg>& args) {
     if (a.v.type == STR) slots[argc].string = DuplicateString(a.v.string);
     ++argc;
   }
+  if (beforeCommand) beforeCommand();
   Variable result = command(argc, slots);
   for (Variable& s : slots) ClearVariable(&s);
   return result;

@@ -21,22 +21,11 @@ const std::string kLong(100, 'x');  // longer than any pool block, so its copies
 // Calls the command as cmdtest::Call does, with requests above 64 bytes failing from the moment the
 // arguments are in place: what fails is the command's own allocation.
 Variable CallStarved(SystemCommand command, const std::vector<Arg>& args) {
-  Variable slots[kMinimumArgumentSlots];
-  for (Variable& s : slots) {
-    s.type = UNSET;
-    s.number = 0;
-  }
-  int argc = 0;
-  for (const Arg& a : args) {
-    slots[argc] = a.v;
-    if (a.v.type == STR) slots[argc].string = DuplicateString(a.v.string);
-    ++argc;
-  }
-  ArmMemoryReserve();
-  FailAllocationsAbove(64);
-  Variable result = command(argc, slots);
+  Variable result = cmdtest::Call(command, args, [] {
+    ArmMemoryReserve();
+    FailAllocationsAbove(64);
+  });
   ClearAllocationFailures();
-  for (Variable& s : slots) ClearVariable(&s);
   return result;
 }
 
