@@ -3,17 +3,32 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "image/stb_codec.h"
 #include "image/tovrik_image.h"
+#include "stall_timeout.h"
+
+namespace {
+constexpr int64_t kFuzzMaxPixels = int64_t{1} << 20;
+}
+
+// Pictures of up to kFuzzMaxPixels decode within about two seconds under the sanitizers, even
+// through 32 progressive scans per component; an input still running after 20 is a stall.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  renv::fuzz::AddDefaultTimeout(argc, argv, "-timeout=20");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  Image* image = IMG_LoadFromMemory({data, size});
-  if (!image) return 0;
-  // Pictures of millions of pixels are legitimate but take seconds per pass under the
-  // sanitizers; decoding them is the part worth fuzzing, the passes below are not.
-  if (int64_t{image->width} * image->height > (1 << 20)) {
-    IMG_Free(image);
+  // Pictures of many millions of pixels are legitimate but take many seconds to decode under
+  // the sanitizers, through the same code as smaller ones; a timeout would not tell them from a
+  // stall. Files declaring more are left out (a file whose header nothing reads decodes within
+  // a few MiB, the decoder's fixed allowance).
+  int width = 0, height = 0;
+  if (img::DecodedSize({data, size}, &width, &height) && int64_t{width} * height > kFuzzMaxPixels) {
     return 0;
   }
+  Image* image = IMG_LoadFromMemory({data, size});
+  if (!image) return 0;
   // Decoded pixels must be in this library's format: alpha 0..128 only.
   for (int64_t i = 0, n = int64_t{image->width} * image->height; i < n; ++i) {
     if ((image->buffer[i] >> 24) > 128) __builtin_trap();

@@ -27,9 +27,9 @@ struct SoundData {
 
 // Reads a RIFF/WAVE file of integer PCM (format tag 1; 1 or 2 channels; 8, 16, 24 or 32 bits; any
 // sample rate above 0) and converts it to 22050 Hz stereo floats by nearest-lower frame selection.
-// Null when the file cannot be opened or read, is not such a file, is truncated, has a block align
-// of 0, holds no frame, or would convert to more frames than a SoundData can count. The file is
-// closed before returning. The caller owns the result and releases it with FreeSoundData.
+// Null when the file cannot be opened or read, is not a regular file (a FIFO or a device is never
+// opened for reading), is not such a file, is truncated, has a block align of 0, holds no frame, or
+// would convert to more than kMaxSoundFrames (wav_loader.h). The file is closed before returning. The caller owns the result and releases it with FreeSoundData.
 SoundData* LoadWav(const char* path);
 // Frees samples, then the record. Null is ignored.
 void FreeSoundData(SoundData* data);

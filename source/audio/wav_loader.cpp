@@ -7,12 +7,17 @@
 // input frame (no interpolation), with the rate ratio rounded to single precision.
 //
 // Every size in the file is taken as unsigned, so a skip always moves forward and the chunk walk
-// ends at the end of the file. Samples are collected while they are read, so memory follows the
-// bytes actually present, not what a header claims.
+// ends at the end of the file. The converted length is checked against the limit from the header
+// before any sample is read, and a data chunk longer than the file is refused before anything is
+// allocated; samples then go straight from the file into the output, so the largest sound costs
+// its output and nothing besides.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <vector>
 
 #include "audio/audio_portaudio.h"
 #include "audio/wav_loader.h"
@@ -136,6 +141,18 @@ SoundData* NewSoundData(int32_t frames) {
   return data;
 }
 
+// False when the stream is seekable and ends before `frames` frames: the data chunk claims more
+// than the file holds, and such a file would be refused after the read anyway. Checked before the
+// output is allocated, so that a short file cannot make the loader reserve what its header claims.
+bool DataPresent(FILE* stream, uint32_t frames, const Format& format) {
+  const long here = ftell(stream);
+  if (here < 0 || fseek(stream, 0, SEEK_END) != 0) return true;  // not seekable: the read decides
+  const long end = ftell(stream);
+  if (fseek(stream, here, SEEK_SET) != 0) return false;
+  const uint64_t needed = uint64_t{frames} * format.channels * (format.bits / 8);
+  return end >= here && static_cast<uint64_t>(end - here) >= needed;
+}
+
 }  // namespace
 
 int ReadBE16(FILE* stream, int32_t* out) { return ReadInto(stream, 2, false, out); }
@@ -153,60 +170,70 @@ SoundData* LoadWavStream(FILE* stream, int32_t maxFrames) {
   // checks for the end.
   if (frames == 0) return nullptr;
 
-  std::vector<float> left, right;
-  constexpr uint32_t kInitialReserve = 1u << 16;  // grows with the bytes really present
-  left.reserve(frames < kInitialReserve ? frames : kInitialReserve);
-  right.reserve(left.capacity());
-  for (uint32_t i = 0; i < frames; ++i) {
-    float l, r;
-    if (!ReadSample(stream, format.bits, &l)) return nullptr;
-    if (format.channels == 1) {
-      r = l;
-    } else if (!ReadSample(stream, format.bits, &r)) {
-      return nullptr;
-    }
-    left.push_back(l);
-    right.push_back(r);
-  }
-
-  if (maxFrames > kMaxSoundFrames || maxFrames < 0) maxFrames = kMaxSoundFrames;
-  if (format.sampleRate == static_cast<uint32_t>(kOutputRate)) {
-    if (frames > static_cast<uint32_t>(maxFrames)) return nullptr;
-    SoundData* data = NewSoundData(static_cast<int32_t>(frames));
-    if (!data) return nullptr;
-    for (uint32_t i = 0; i < frames; ++i) {
-      data->samples[2 * i] = left[i];
-      data->samples[2 * i + 1] = right[i];
-    }
-    return data;
-  }
-
   // The output length comes from the exact ratio, the frame selection from the ratio rounded to
   // a float; the two can disagree at the very end, where a selected frame past the input is silence.
+  // At 22050 Hz both are exactly 1 and every frame is copied.
+  if (maxFrames > kMaxSoundFrames || maxFrames < 0) maxFrames = kMaxSoundFrames;
   const double exactRatio = static_cast<double>(format.sampleRate) / kOutputRate;
   const float ratio = static_cast<float>(exactRatio);
   const double outFrames = static_cast<double>(frames) / exactRatio;
-  // Our choice: a conversion longer than a SoundData can count (or than the caller allows) is
-  // refused; the count would otherwise wrap. Fewer than one output frame is refused like empty data.
+  // The length is judged before a sample is converted or a byte allocated. Our choice: fewer than
+  // one output frame is refused like empty data.
   if (outFrames >= static_cast<double>(maxFrames) + 1.0 || outFrames < 1.0) return nullptr;
+  if (!DataPresent(stream, frames, format)) return nullptr;
   const auto count = static_cast<int32_t>(outFrames);
   SoundData* data = NewSoundData(count);
   if (!data) return nullptr;
+
+  // Input frames are read in order as the output reaches them, so nothing is held but the output.
+  uint32_t read = 0;  // input frames read so far; the last one is in l, r
+  float l = 0.0f, r = 0.0f;
+  auto readUpTo = [&](uint32_t frame) {
+    for (; read <= frame; ++read) {
+      if (!ReadSample(stream, format.bits, &l)) return false;
+      if (format.channels == 1) {
+        r = l;
+      } else if (!ReadSample(stream, format.bits, &r)) {
+        return false;
+      }
+    }
+    return true;
+  };
   for (int32_t i = 0; i < count; ++i) {
     // The product is exact in double for every index below 2^29 and the float ratio's 24 bits.
     const double j = static_cast<double>(i) * static_cast<double>(ratio);
     const bool inside = j < static_cast<double>(frames);
-    const auto k = inside ? static_cast<uint32_t>(j) : 0u;
-    data->samples[2 * static_cast<size_t>(i)] = inside ? left[k] : 0.0f;
-    data->samples[2 * static_cast<size_t>(i) + 1] = inside ? right[k] : 0.0f;
+    if (inside && !readUpTo(static_cast<uint32_t>(j))) {
+      FreeSoundData(data);
+      return nullptr;
+    }
+    data->samples[2 * static_cast<size_t>(i)] = inside ? l : 0.0f;
+    data->samples[2 * static_cast<size_t>(i) + 1] = inside ? r : 0.0f;
+  }
+  // Frames no output frame selected must still be there: a file cut short is refused.
+  if (read < frames && !readUpTo(frames - 1)) {
+    FreeSoundData(data);
+    return nullptr;
   }
   return data;
 }
 
 SoundData* LoadWav(const char* path) {
   if (!path) return nullptr;
-  FILE* stream = fopen(path, "rb");
-  if (!stream) return nullptr;
+  // Only a regular file: a FIFO without a writer would block the open, and a device could deliver
+  // without end. O_NONBLOCK lets such an open return at once; it changes nothing for a file.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, "rb");
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
   SoundData* data = LoadWavStream(stream, kMaxSoundFrames);
   fclose(stream);
   return data;

@@ -189,4 +189,5 @@ void SYS_TerminateProgram() {
   TerminateProgram();
 }
 
-int SYS_IsRunning() { return sRunning; }
+// A stop request (a signal) ends the waits as closing the window does.
+int SYS_IsRunning() { return sRunning && !RENV_StopRequested(); }

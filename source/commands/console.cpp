@@ -5,12 +5,21 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "commands/syscmd.h"
 #include "commands/window_text.h"
 #include "window/windowing.h"
 
 namespace {
 
 void PutText(const char* text) { std::fwrite(text, 1, std::strlen(text), stdout); }
+
+// Output that can no longer reach standard output (a reader that went away, a full disk, a closed
+// descriptor) ends the run as closing the window does: the program would otherwise run on without
+// anyone seeing it, and only a stop lets it close its files in order. The error flag stays set, so
+// the runner ends with status 1 and says why on stderr.
+void FlushConsole() {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) SYS_TerminateProgram();
+}
 
 }  // namespace
 
@@ -19,7 +28,7 @@ void PutText(const char* text) { std::fwrite(text, 1, std::strlen(text), stdout)
 Variable Pln(int32_t argc, Variable* args) {
   if (argc > 0) PutText(TextArg(&args[0]));
   std::fputc('\n', stdout);
-  std::fflush(stdout);
+  FlushConsole();
   return UnsetResult();
 }
 
@@ -29,7 +38,7 @@ Variable Write(int32_t, Variable* args) {
     return UnsetResult();
   }
   PutText(TextArg(&args[0]));
-  std::fflush(stdout);
+  FlushConsole();
   return UnsetResult();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "common/allocation.h"
 #include "vm/errors.h"
 
 namespace {
@@ -28,8 +29,13 @@ FILE* OpenStream(const char* name, char mode) {
   return std::fopen(path, mode == 'w' ? "wb" : "rb");
 }
 
+// Without memory for the record the file is closed again: the run ends after the command anyway.
 void Register(int32_t id, FILE* file, char mode) {
-  FileRecord* record = static_cast<FileRecord*>(std::malloc(sizeof(FileRecord)));
+  FileRecord* record = static_cast<FileRecord*>(AllocateOrReport(sizeof(FileRecord)));
+  if (!record) {
+    std::fclose(file);
+    return;
+  }
   *record = {file, static_cast<uint16_t>(mode), 0};
   HT_Add(sFiles, nullptr, id, record);
 }
@@ -73,26 +79,43 @@ FileRecord* FileFor(Variable* idArg, char mode, const char* commandName) {
 }
 
 // A growing byte buffer for the readers; the result is handed over as a zero-terminated string.
+// When it cannot grow it stops taking bytes and `full` is set (the out-of-memory flag is up, so
+// the run ends after the command).
 struct ByteBuffer {
   char* bytes = nullptr;
   size_t length = 0;
   size_t capacity = 0;
+  bool full = false;
 
-  void Append(int c) {
+  // False when the byte could not be stored.
+  bool Append(int c) {
     if (length + 1 >= capacity) {
-      capacity = capacity ? capacity * 2 : 64;
-      bytes = static_cast<char*>(std::realloc(bytes, capacity));
+      size_t grown = capacity ? CheckedMultiply(capacity, 2) : 64;
+      char* bigger = static_cast<char*>(ReallocateOrReport(bytes, grown));
+      if (!bigger) {
+        full = true;
+        return false;
+      }
+      bytes = bigger;
+      capacity = grown;
     }
     bytes[length++] = static_cast<char>(c);
+    return true;
   }
+  // The text, or null when memory ran out.
   char* Release() {
-    Append('\0');
+    if (full || !Append('\0')) return nullptr;
     char* out = bytes;
     bytes = nullptr;
     return out;
   }
   ~ByteBuffer() { std::free(bytes); }
 };
+
+Variable TextResult(ByteBuffer& buffer) {
+  char* text = buffer.Release();
+  return text ? StringResult(text) : UnsetResult();
+}
 
 bool IsTokenSpace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -174,9 +197,9 @@ Variable FileReadLine(int32_t, Variable* args) {
       record->eof = 1;
       break;
     }
-    line.Append(c);
+    if (!line.Append(c)) break;  // a line longer than memory: the rest stays unread
   }
-  return StringResult(line.Release());
+  return TextResult(line);
 }
 
 // A token is a run of bytes up to a space, tab or line feed, or, when it starts with a double
@@ -195,7 +218,7 @@ Variable FileRead(int32_t, Variable* args) {
   }
   ByteBuffer token;
   bool quoted = c == '"';
-  if (!quoted) token.Append(c);
+  if (!quoted && !token.Append(c)) return UnsetResult();
   for (;;) {
     c = std::fgetc(f);
     if (c == EOF) {
@@ -203,8 +226,8 @@ Variable FileRead(int32_t, Variable* args) {
       break;
     }
     if (quoted ? c == '"' : IsTokenSpace(c)) break;
-    token.Append(c);
+    if (!token.Append(c)) break;
   }
   if (token.length == 0) return UnsetResult();
-  return StringResult(token.Release());
+  return TextResult(token);
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "common/allocation.h"
 #include "vm/errors.h"
 #include "window/windowing.h"
 
@@ -21,12 +22,14 @@ int32_t LowestFreeImageId() { return LowestFreeId(kLastProgramImageId, WIN_Image
 int32_t GridArg(Variable* arg) { return std::max(IntArg(arg), 1); }
 
 // path with its last "." and everything after it replaced by ".png". The whole text is searched,
-// so a "." in a directory name counts when the file name has none. A new malloc'd string.
+// so a "." in a directory name counts when the file name has none. A new malloc'd string, or null
+// when memory ran out.
 char* PngName(const char* path) {
   const char* dot = std::strrchr(path, '.');
   size_t stem = dot ? static_cast<size_t>(dot - path) : std::strlen(path);
   static constexpr char kExtension[] = ".png";
-  char* name = static_cast<char*>(std::malloc(stem + sizeof kExtension));
+  char* name = static_cast<char*>(AllocateOrReport(stem + sizeof kExtension));
+  if (!name) return nullptr;
   std::memcpy(name, path, stem);
   std::memcpy(name + stem, kExtension, sizeof kExtension);
   return name;
@@ -63,6 +66,7 @@ Variable SaveImage(int32_t, Variable* args) {
   const char* path = TextArg(&args[1]);
   if (*path == '\0') return UnsetResult();
   char* name = PngName(path);
+  if (!name) return UnsetResult();
   WIN_SaveImage(id, name);
   std::free(name);
   return UnsetResult();

@@ -6,19 +6,29 @@
 
 #include "commands/command_args.h"
 #include "commands/window_text.h"
+#include "common/allocation.h"
 
 namespace {
 
 // One line of standard input without its line feed; at the end of input, what was read so far.
+// Null when the line does not fit in memory (the out-of-memory flag is up, so the run ends after
+// the command; the rest of the line stays unread).
 char* ReadConsoleLine() {
   std::fflush(stdout);
   size_t capacity = 64;
   size_t length = 0;
-  char* line = static_cast<char*>(std::malloc(capacity));
+  char* line = static_cast<char*>(AllocateOrReport(capacity));
+  if (!line) return nullptr;
   for (int c; (c = std::getchar()) != EOF && c != '\n';) {
     if (length + 1 >= capacity) {
-      capacity *= 2;
-      line = static_cast<char*>(std::realloc(line, capacity));
+      size_t grown = CheckedMultiply(capacity, 2);
+      char* bigger = static_cast<char*>(ReallocateOrReport(line, grown));
+      if (!bigger) {
+        std::free(line);
+        return nullptr;
+      }
+      line = bigger;
+      capacity = grown;
     }
     line[length++] = static_cast<char>(c);
   }
@@ -35,6 +45,7 @@ Variable ReadLine(int32_t argc, Variable* args) {
   // With a window open, the line is typed into the window's line editor.
   char* line = SYS_HasWindow() ? SYS_WindowReadLine(argc >= 1 ? IntArg(&args[0]) : 0, numeric)
                                : ReadConsoleLine();
+  if (!line) return UnsetResult();
   Variable result = StringResult(line);
   if (numeric) ToNumber(&result);
   return result;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "common/allocation.h"
 
 Variable System(int32_t, Variable* args) {
   const char* line = TextArg(&args[0]);
@@ -25,10 +26,11 @@ Variable Capture(int32_t, Variable* args) {
   size_t capacity = 0;
   bool sawOutput = false;
   bool sawNul = false;
+  bool outOfMemory = false;
   char chunk[4096];
   for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) {
     sawOutput = true;
-    if (sawNul) continue;  // drain: the command must be able to finish writing
+    if (sawNul || outOfMemory) continue;  // drain: the command must be able to finish writing
     size_t keep = got;
     if (const void* nul = std::memchr(chunk, '\0', got)) {
       keep = static_cast<size_t>(static_cast<const char*>(nul) - chunk);
@@ -36,9 +38,12 @@ Variable Capture(int32_t, Variable* args) {
     }
     if (length + keep + 1 > capacity) {
       size_t grown = capacity ? capacity * 2 : 256;
-      while (grown < length + keep + 1) grown *= 2;
-      char* bigger = static_cast<char*>(std::realloc(text, grown));
-      if (!bigger) break;  // keep what was read
+      while (grown < length + keep + 1) grown = CheckedMultiply(grown, 2);
+      char* bigger = static_cast<char*>(ReallocateOrReport(text, grown));
+      if (!bigger) {
+        outOfMemory = true;  // the run ends after the command; the command still finishes
+        continue;
+      }
       text = bigger;
       capacity = grown;
     }
@@ -50,7 +55,12 @@ Variable Capture(int32_t, Variable* args) {
     std::free(text);
     return UnsetResult();
   }
-  if (!text) text = static_cast<char*>(std::malloc(1));
+  if (outOfMemory) {
+    std::free(text);
+    return UnsetResult();
+  }
+  if (!text) text = static_cast<char*>(AllocateOrReport(1));
+  if (!text) return UnsetResult();
   text[length] = '\0';
   return StringResult(text);
 }

@@ -5,13 +5,16 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "common/allocation.h"
 #include "vm/collector.h"
 
 namespace {
 
-// A new zero-terminated copy of len bytes at s.
+// A new zero-terminated copy of len bytes at s, or null when memory ran out (the flag is up, so the
+// run ends after the command).
 char* CopyBytes(const char* s, size_t len) {
-  char* out = static_cast<char*>(std::malloc(len + 1));
+  char* out = static_cast<char*>(AllocateOrReport(CheckedAdd(len, 1)));
+  if (!out) return nullptr;
   std::memcpy(out, s, len);
   out[len] = '\0';
   return out;
@@ -24,11 +27,21 @@ size_t ClampedPosition(Variable* arg, size_t n) {
   return static_cast<uint64_t>(p) > n ? n : static_cast<size_t>(p);
 }
 
-void AddPiece(HashTable* table, int32_t key, const char* s, size_t len) {
+// False when memory ran out.
+bool AddPiece(HashTable* table, int32_t key, const char* s, size_t len) {
+  char* piece = CopyBytes(s, len);
+  if (!piece) return false;
   Variable* v = NewVariable();
   v->type = STR;
-  v->string = CopyBytes(s, len);
+  v->string = piece;
   HT_Add(table, nullptr, key, v);
+  return true;
+}
+
+// The result of a command that returns a new string: UNSET when it could not be allocated.
+Variable CopyResult(const char* s, size_t len) {
+  char* copy = CopyBytes(s, len);
+  return copy ? StringResult(copy) : UnsetResult();
 }
 
 Variable ConvertCase(Variable* arg, char from, char to) {
@@ -51,7 +64,8 @@ Variable SplitStr(int32_t, Variable* args) {
   const char* rest = s;
   if (sepLen > 0) {
     for (const char* hit; (hit = std::strstr(rest, sep)) != nullptr; rest = hit + sepLen) {
-      if (hit > rest) AddPiece(table, key++, rest, static_cast<size_t>(hit - rest));
+      if (hit > rest && !AddPiece(table, key++, rest, static_cast<size_t>(hit - rest)))
+        return TableResult(table);  // out of memory: the run stops after the command
     }
   }
   if (*rest) AddPiece(table, key, rest, std::strlen(rest));
@@ -61,14 +75,14 @@ Variable SplitStr(int32_t, Variable* args) {
 Variable LeftStr(int32_t, Variable* args) {
   const char* s = TextArg(&args[0]);
   size_t n = std::strlen(s);
-  return StringResult(CopyBytes(s, ClampedPosition(&args[1], n)));
+  return CopyResult(s, ClampedPosition(&args[1], n));
 }
 
 Variable RightStr(int32_t, Variable* args) {
   const char* s = TextArg(&args[0]);
   size_t n = std::strlen(s);
   size_t p = ClampedPosition(&args[1], n);
-  return StringResult(CopyBytes(s + p, n - p));
+  return CopyResult(s + p, n - p);
 }
 
 Variable MidStr(int32_t argc, Variable* args) {
@@ -76,7 +90,7 @@ Variable MidStr(int32_t argc, Variable* args) {
   size_t n = std::strlen(s);
   size_t p = ClampedPosition(&args[1], n);
   size_t c = argc >= 3 ? ClampedPosition(&args[2], n - p) : (p < n ? 1 : 0);
-  return StringResult(CopyBytes(s + p, c));
+  return CopyResult(s + p, c);
 }
 
 Variable InStr(int32_t argc, Variable* args) {
@@ -109,8 +123,11 @@ Variable ReplaceStr(int32_t argc, Variable* args) {
     ++count;
     if (firstOnly) break;
   }
-  size_t outLen = n - count * patternLen + count * replacementLen;
-  char* out = static_cast<char*>(std::malloc(outLen + 1));
+  // A result too large for any memory (the size does not even fit in a size_t) is refused
+  // without trying, like one that does not fit now.
+  size_t outLen = CheckedAdd(n - count * patternLen, CheckedMultiply(count, replacementLen));
+  char* out = static_cast<char*>(AllocateOrReport(CheckedAdd(outLen, 1)));
+  if (!out) return UnsetResult();
   char* w = out;
   const char* r = s;
   std::memcpy(w, r, start);
@@ -133,7 +150,7 @@ Variable UpperStr(int32_t, Variable* args) { return ConvertCase(&args[0], 'a', '
 
 Variable Chr(int32_t, Variable* args) {
   char byte = static_cast<char>(static_cast<uint64_t>(Int64Arg(&args[0])) & 0xFF);
-  return StringResult(CopyBytes(&byte, byte ? 1 : 0));
+  return CopyResult(&byte, byte ? 1 : 0);
 }
 
 Variable Asc(int32_t, Variable* args) {

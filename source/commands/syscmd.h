@@ -37,7 +37,8 @@ void SYS_Release();
 // The user closed the window: the commands stop waiting and the run stops after the current
 // instruction, without an error.
 void SYS_TerminateProgram();
-// 1 from SYS_Init until SYS_TerminateProgram: waiting commands give up when it becomes 0.
+// 1 from SYS_Init until SYS_TerminateProgram or a stop request (RENV_RequestStop): waiting
+// commands give up when it becomes 0.
 int SYS_IsRunning();
 
 // --- Event sinks, called by the window while it dispatches messages (main thread) -------------

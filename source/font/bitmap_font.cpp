@@ -10,6 +10,7 @@
 
 #include "font/metrics_text.h"
 #include "font/tovrik_font.h"
+#include "image/file_io.h"
 #include "image/tovrik_image.h"
 
 namespace {
@@ -49,7 +50,7 @@ BitmapFont* BF_Load(const char* name) {
   const std::string base(name);
   renv::font::FontMetrics metrics{};
   {
-    std::FILE* file = std::fopen((base + ".txt").c_str(), "r");
+    std::FILE* file = img::OpenRegularFile((base + ".txt").c_str(), "r");
     if (!file) return nullptr;
     renv::font::FileSource source{file};
     const bool parsed = renv::font::ParseMetrics(source, metrics);
@@ -77,13 +78,22 @@ BitmapFont* BF_Load(const char* name) {
 int BF_Save(const BitmapFont* font, const char* name) {
   if (!font || !name) return 0;
   const std::string base(name);
-  std::FILE* file = std::fopen((base + ".txt").c_str(), "w");
-  if (!file) return 0;
-  for (const AbcWidth& m : font->abc) std::fprintf(file, "%d %d %d\n", m.a, m.b, m.c);
-  std::fprintf(file, "%d\n", font->height);
-  std::fclose(file);
+  std::string text;
+  char line[48];
+  for (const AbcWidth& m : font->abc) {
+    const int n = std::snprintf(line, sizeof line, "%d %d %d\n", m.a, m.b, m.c);
+    text.append(line, static_cast<size_t>(n));
+  }
+  text.append(line, static_cast<size_t>(std::snprintf(line, sizeof line, "%d\n", font->height)));
+  // Each file of the pair is replaced only once it is completely written, so a failed save
+  // (a full disk) leaves the previous file whole.
+  const std::string metrics = base + ".txt";
+  if (!img::WriteFileAtomically(metrics.c_str(),
+                                {reinterpret_cast<const uint8_t*>(text.data()), text.size()})) {
+    return 0;
+  }
   // The sheet's outcome is deliberately not reported: callers learn only whether the metrics
-  // file could be created.
+  // file could be written.
   if (font->image) IMG_Save(font->image, (base + ".png").c_str());
   return 1;
 }

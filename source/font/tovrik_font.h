@@ -69,13 +69,16 @@ inline constexpr int64_t kBfMaxSheetPixels = int64_t{1} << 26;
 // Reads the pair name + ".txt" (metrics) and name + ".png" (sheet). The metrics file holds 673
 // decimal integers separated by any white space: a, b, c for codes 32..255 in order, then the
 // line height; anything after them is ignored. Numbers beyond the 32-bit range saturate. Null on
-// a missing or short metrics file, a missing or undecodable sheet, or a sheet whose width is not
-// a multiple of 16 or height not a multiple of 14.
+// a missing or short metrics file, a missing or undecodable sheet (IMG_Load), a sheet whose width
+// is not a multiple of 16 or height not a multiple of 14, or either file not a regular file (a
+// FIFO or device is refused without waiting for it).
 BitmapFont* BF_Load(const char* name);
 
 // Writes name + ".txt" ("%d %d %d\n" per character, then "%d\n" with the height) and name +
-// ".png" (IMG_Save). 1 if the metrics file could be written, even if the sheet could not; 0 for
-// a null font or name, or when the metrics file cannot be created.
+// ".png" (IMG_Save). Each file is written under a temporary name and renamed over the old one
+// when complete, so a failed save leaves the previous file intact. 1 if the metrics file could be
+// written, even if the sheet could not; 0 for a null font or name, or when the metrics file
+// cannot be written completely (nothing is replaced then).
 int BF_Save(const BitmapFont* font, const char* name);
 
 // Frees the sheet, the metrics and the record. Null is ignored.

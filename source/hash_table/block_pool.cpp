@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "hash_table/memory_shortage.h"
+#include "common/allocation.h"
 
 namespace {
 

@@ -57,7 +57,7 @@ void* PoolTakeSlow(BlockSize s);
 void PoolGiveSlow(BlockSize s, void* block);
 
 // A block of at least BlockBytes(s) bytes, uninitialised. Never null: running out of memory raises
-// the flag of memory_shortage.h (see AllocateOrExit there).
+// the flag of common/allocation.h (see AllocateOrExit there).
 inline void* PoolTake(BlockSize s) {
   PoolLists& lists = gPoolLists;
   unsigned i = static_cast<unsigned>(s);

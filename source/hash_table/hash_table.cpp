@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "common/allocation.h"
 #include "hash_table/block_pool.h"
-#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -60,10 +60,12 @@ void ReleaseEntry(HashEntry* entry) {
   PoolGive(BlockSize::k32, entry);
 }
 
-// Bucket arrays of up to 8 heads are pool blocks; larger ones come from calloc.
+// Bucket arrays of up to 8 heads are pool blocks; larger ones are zeroed allocations, which for
+// large arrays are untouched pages from the system: a big table costs resident memory only for
+// the buckets it uses.
 HashEntry** AllocateBuckets(uint32_t n) {
   size_t bytes = size_t{n} * sizeof(HashEntry*);
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(std::calloc(n, sizeof(HashEntry*)));
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, sizeof(HashEntry*)));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
   return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
 }
@@ -156,9 +158,12 @@ void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
   PoolGive(BlockSize::k32, ht);
 }
 
+// Stops after the last entry and writes only the buckets that held one, so that clearing a large,
+// sparsely used table neither walks nor dirties the pages of its empty buckets.
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
-  for (uint32_t i = 0; i < ht->size; ++i) {
+  for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
     HashEntry* e = ht->buckets[i];
+    if (!e) continue;
     ht->buckets[i] = nullptr;
     while (e) {
       HashEntry* next = e->next;
@@ -176,10 +181,12 @@ void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
 int32_t HT_CollisionCount(const HashTable* ht, int32_t* largest) {
   int32_t total = 0;
   int32_t most = 0;
-  for (uint32_t i = 0; i < ht->size; ++i) {
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
     if (!ht->buckets[i]) continue;
     int32_t extra = -1;
     for (const HashEntry* e = ht->buckets[i]; e; e = e->next) ++extra;
+    seen += extra + 1;
     total += extra;
     most = std::max(most, extra);
   }
@@ -242,25 +249,30 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
 // --- Walks ------------------------------------------------------------------------------------
 // `size` and `buckets` are re-read after every callback and `next` is read only after it returns,
 // so a callback that resizes the table cannot make the walk read outside the bucket array.
+// Every walk ends once it has met as many entries as the table holds: the empty buckets behind the
+// last entry are never read, so a large, sparsely used table costs no pages for them.
 
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user) {
-  for (uint32_t i = 0; i < ht->size; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
       if (e->data && pred(e->data, user)) return e;
   }
   return nullptr;
 }
 
 void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user) {
-  for (uint32_t i = 0; i < ht->size; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
       if (e->data) fn(e->data, user);
   }
 }
 
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
-  for (uint32_t i = 0; i < ht->size; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next) fn(e->strKey, e->intKey, e->data, user);
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen) fn(e->strKey, e->intKey, e->data, user);
   }
 }
 
@@ -269,7 +281,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * sizeof(HashEntry*)));
   if (!list) return nullptr;
   size_t n = 0;
-  for (uint32_t i = 0; i < ht->size; ++i) {
+  for (uint32_t i = 0; i < ht->size && n < count; ++i) {
     for (HashEntry* e = ht->buckets[i]; e && n < count; e = e->next) list[n++] = e;
   }
   list[n] = nullptr;
@@ -312,11 +324,13 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;
   ht->size = n;
-  for (uint32_t i = 0; i < oldSize; ++i) {
+  int32_t moved = 0;  // the walk ends after the last entry (see Walks)
+  for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
     HashEntry* e = old[i];
     while (e) {
       HashEntry* next = e->next;
       LinkAtHead(ht, e, e->hash);  // stored: rehashing never hashes a key again
+      ++moved;
       e = next;
     }
   }
@@ -335,8 +349,9 @@ void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
     ReportOutOfMemory();  // the keys stay as they were
     return;
   }
-  for (uint32_t i = 0; i < ht->size; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next)
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
       if (!e->strKey && e->intKey >= first && e->intKey <= last) found.emplace_back(e->intKey, e);
   }
   // Stable: of entries sharing a key (possible only through the unchecked adds), the one a lookup

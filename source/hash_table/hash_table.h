@@ -20,7 +20,7 @@
 //
 // Data pointers are opaque: the table never looks inside them and frees them only through the
 // callback passed to HT_Clear / HT_Free / HT_Delete. No operation raises an error; only HT_Free
-// accepts a null table. Running out of memory: see HT_Create, HT_Resize and memory_shortage.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+// accepts a null table. Running out of memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +70,8 @@ constexpr uint32_t HT_Hash(const char* str, int32_t key) {
 // --- Life of a table --------------------------------------------------------------------------
 
 // New empty table with n buckets (0 is taken as 1); size = minSize = n. Null only when memory for
-// the record or the bucket array runs out.
+// the record or the bucket array runs out (the out-of-memory flag is then up). Buckets nobody uses
+// cost address space, not resident memory: a large array comes from the system as zero pages.
 HashTable* HT_Create(uint32_t n);
 // Empties the table as HT_Clear does, then frees it. Null is ignored.
 void HT_Free(HashTable* ht, HT_FreeFunction freeData);
@@ -170,6 +171,9 @@ int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn)
 int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData);
 
 // --- Walks in table order ---------------------------------------------------------------------
+// A walk ends once it has met as many entries as the table holds, so the empty buckets behind the
+// last entry are never read (a large, sparsely used table stays without resident pages for them).
+// A callback that deletes entries already visited may therefore end a walk early.
 
 // The first entry with non-null data for which pred(data, user) != 0, or null.
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user);
@@ -179,7 +183,7 @@ void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user);
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user);
 // New malloc'd array of entries + 1 pointers: the entries in table order, then null. The caller
 // frees the array with free(), never the entries. Null when memory runs out (the flag of
-// memory_shortage.h is then raised).
+// common/allocation.h is then raised).
 HashEntry** HT_GetEntriesArray(const HashTable* ht);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
@@ -198,7 +202,8 @@ int HT_RemoveEntry(HashTable* ht, HashEntry* entry);
 // --- Reshaping --------------------------------------------------------------------------------
 
 // Rehashes into n buckets (0 is taken as 1); lowers minSize to n when n is below it. When the new
-// bucket array cannot be allocated the table keeps its buckets and size (it stays valid).
+// bucket array cannot be allocated the table keeps its buckets and size (it stays valid) and the
+// out-of-memory flag is raised.
 void HT_Resize(HashTable* ht, uint32_t n);
 // Renumbers the integer-keyed entries with keys in first..last to first, first+1, ... keeping
 // their relative order; moved entries are linked at the head of their new chain. Size unchanged.

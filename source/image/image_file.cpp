@@ -1,54 +1,40 @@
-// Image files: decoding with stb_image, encoding PNG with stb_image_write, and the conversions
-// between their R, G, B, A bytes with 8-bit alpha and this library's pixels with alpha 0..128.
+// Image files: decoding and encoding (stb_codec), and the conversions between their R, G, B, A
+// bytes with 8-bit alpha and this library's pixels with alpha 0..128.
 //
 // Load and save are deliberately not inverses: 255 <-> 128 is exact, every other alpha is halved
 // on load and doubled on save, so alpha 1 comes back as 0.
+//
+// A file cannot make a load hang, flood memory or return stale pixels: the decoder guards refuse
+// the files the decoder cannot handle (endless HDR runs, JPEGs of empty scans or undefined
+// tables), and the decoder works within a memory budget derived from the size its header
+// declares. Both stay in this process: loads are frequent (games, fuzzers) and cheap, and a
+// helper process per picture would cost more than the decode.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "image/decoder_guard.h"
+#include "image/file_io.h"
+#include "image/stb_codec.h"
 #include "image/tovrik_image.h"
-
-// The stb implementations live in this file only. Only the formats this library promises are
-// compiled in; in particular TGA, which has no signature, would otherwise accept almost any
-// bytes as a picture.
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wall"
-#pragma GCC diagnostic ignored "-Wextra"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
-#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
-#endif
-#define STB_IMAGE_IMPLEMENTATION
-#define STB_IMAGE_STATIC
-#define STBI_NO_STDIO
-#define STBI_NO_FAILURE_STRINGS
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_GIF
-#define STBI_ONLY_PSD
-#define STBI_ONLY_HDR
-#define STBI_ONLY_PIC
-#define STBI_MAX_DIMENSIONS (1 << 16)
-#include "stb_image.h"
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#define STB_IMAGE_WRITE_STATIC
-#define STBI_WRITE_NO_STDIO
-#include "stb_image_write.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
 
 namespace {
 
 // Files beyond this size are refused unread; no accepted image needs more.
 constexpr long kMaxFileBytes = 1L << 30;
+
+// What the decoder may hold at once while decoding. Its largest need per pixel is a float
+// picture (Radiance HDR: 16 bytes) next to the 8-bit result, or a 16-bit picture and its
+// conversions, about 24 bytes; JPEG rounds the size up to whole blocks of up to 32 x 32 pixels.
+// A PNG also keeps all its compressed data (up to twice the file), and small pictures get a
+// fixed allowance for the decoders' tables. A file whose data expands beyond this (a "1 x 1"
+// PNG inflating to a gigabyte) fails as soon as it crosses the line.
+constexpr size_t kBudgetBytesPerPixel = 32;
+constexpr size_t kBudgetFixedBytes = size_t{4} << 20;
+
+size_t DecodeBudget(size_t fileBytes, int width, int height) {
+  const size_t pixels = (static_cast<size_t>(width) + 32) * (static_cast<size_t>(height) + 32);
+  return kBudgetFixedBytes + 2 * fileBytes + kBudgetBytesPerPixel * pixels;
+}
 
 // R, G, B, A bytes with 8-bit alpha -> this library's pixel, in place. Returns whether any
 // pixel came out translucent.
@@ -75,26 +61,25 @@ uint32_t ToRgba8(uint32_t pixel) {
 
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes) {
   if (bytes.empty() || bytes.size() > static_cast<size_t>(kMaxFileBytes)) return nullptr;
-  if (!img::JpegHuffmanTablesFit(bytes)) return nullptr;
-  const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
-  const int length = static_cast<int>(bytes.size());
-  int width = 0, height = 0, channels = 0;
-  // Refuse oversized pictures from their header, before the decoder allocates for them.
-  if (stbi_info_from_memory(data, length, &width, &height, &channels) &&
-      (width <= 0 || height <= 0 || int64_t{width} * height > kImageMaxDecodedPixels)) {
+  int width = 0, height = 0;
+  // Refuse oversized pictures from their header, before the decoder allocates for them. A file
+  // whose header no decoder reads gets only the fixed allowance.
+  if (img::DecodedSize(bytes, &width, &height) &&
+      (width <= 0 || height <= 0 || int64_t{width} * height > kImageMaxPixels)) {
     return nullptr;
   }
-  stbi_uc* decoded = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+  const size_t budget = DecodeBudget(bytes.size(), width > 0 ? width : 0, height > 0 ? height : 0);
+  uint8_t* decoded = img::DecodeRgba8(bytes, budget, &width, &height);
   if (!decoded) return nullptr;
-  if (int64_t{width} * height > kImageMaxDecodedPixels) {
-    stbi_image_free(decoded);
+  if (width <= 0 || height <= 0 || int64_t{width} * height > kImageMaxPixels) {
+    std::free(decoded);
     return nullptr;
   }
   // The decoder allocates with malloc, which is what an Image's buffer is freed with.
   auto* pixels = reinterpret_cast<uint32_t*>(decoded);
   Image* image = IMG_FromBuffer(pixels, width, height);
   if (!image) {
-    stbi_image_free(decoded);
+    std::free(decoded);
     return nullptr;
   }
   const size_t count = static_cast<size_t>(width) * static_cast<size_t>(height);
@@ -104,8 +89,7 @@ Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes) {
 }
 
 Image* IMG_Load(const char* path) {
-  if (!path) return nullptr;
-  std::FILE* file = std::fopen(path, "rb");
+  std::FILE* file = img::OpenRegularFile(path, "rb");
   if (!file) return nullptr;
   Image* image = nullptr;
   long size = -1;
@@ -128,18 +112,13 @@ int IMG_Save(const Image* image, const char* path) {
   if (!rgba) return 0;
   for (size_t i = 0; i < count; ++i) rgba[i] = ToRgba8(image->buffer[i]);
   int length = 0;
-  unsigned char* png = stbi_write_png_to_mem(reinterpret_cast<const unsigned char*>(rgba),
-                                             image->width * 4, image->width, image->height, 4,
-                                             &length);
+  uint8_t* png = img::EncodePng(reinterpret_cast<const uint8_t*>(rgba), image->width,
+                                image->height, &length);
   std::free(rgba);
   if (!png) return 0;
-  int ok = 0;
-  if (std::FILE* file = std::fopen(path, "wb")) {
-    // A short write or a failed flush is a failure too (a full disk must not look like a save).
-    const size_t written = std::fwrite(png, 1, static_cast<size_t>(length), file);
-    const int closed = std::fclose(file);
-    ok = written == static_cast<size_t>(length) && closed == 0 ? 1 : 0;
-  }
-  STBIW_FREE(png);
-  return ok;
+  // A short write or a failed flush is a failure too (a full disk must not look like a save),
+  // and it leaves the previous file in place.
+  const bool ok = img::WriteFileAtomically(path, {png, static_cast<size_t>(length)});
+  std::free(png);
+  return ok ? 1 : 0;
 }

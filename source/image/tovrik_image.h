@@ -39,10 +39,6 @@ struct Image {
 // are refused with null, so that width*height*4 never overflows and hostile files cannot ask
 // for absurd amounts of memory: 2^26 pixels (256 MiB), e.g. 8192 x 8192.
 inline constexpr int64_t kImageMaxPixels = int64_t{1} << 26;
-// The largest picture a file may decode to: 2^24 pixels (64 MiB), e.g. 4096 x 4096. Lower than
-// the creation limit because a file of a few bytes can declare it, and the decoder allocates
-// several buffers of that size before it finds out the data is missing.
-inline constexpr int64_t kImageMaxDecodedPixels = int64_t{1} << 24;
 
 // New image, every pixel = fill. hasAlpha = cellAlpha[0] = 1 if fill's alpha byte is below 128.
 // Colour key off (0x80FF00FF), grid 1x1, clip = whole image.
@@ -56,15 +52,22 @@ Image* IMG_Create(int32_t width, int32_t height, uint32_t fill);
 Image* IMG_FromBuffer(uint32_t* buffer, int32_t width, int32_t height);
 
 // Decodes a PNG, JPEG, BMP, GIF, PSD, HDR or PIC file. Alpha 255 becomes 128; any other 8-bit
-// alpha a8 becomes a8 >> 1 and sets hasAlpha (and cellAlpha[0]). Null on a missing, unreadable,
-// undecodable or oversized file (more than kImageMaxDecodedPixels).
+// alpha a8 becomes a8 >> 1 and sets hasAlpha (and cellAlpha[0]). Null on a missing or unreadable
+// file, anything but a regular file (a FIFO, device or directory is refused without waiting), an
+// undecodable or oversized file (more than kImageMaxPixels), and a file the decoder cannot be
+// trusted with: a truncated run-length HDR, a JPEG with a component in more scans than allowed
+// (baseline: one; progressive: 32) or with tables used before they are defined, and any file
+// whose data needs far more memory than the picture its header declares (about 32 bytes per
+// pixel plus twice the file).
 Image* IMG_Load(const char* path);
 // The same from bytes in memory (IMG_Load reads the file and calls this).
 Image* IMG_LoadFromMemory(std::span<const uint8_t> bytes);
 
 // Writes the image as a PNG file, whatever the name's extension: alpha 128 is stored as 255,
-// any other alpha a as (a << 1) & 255. 1 on success; 0 if encoding, opening or writing the file
-// fails (a short write on a full disk included).
+// any other alpha a as (a << 1) & 255. The file is written under a temporary name in the same
+// directory and renamed over path when complete, so a failed save leaves any previous file
+// intact. 1 on success; 0 if encoding, creating or writing the file fails (a short write on a
+// full disk included) or path names an existing directory, device or FIFO.
 int IMG_Save(const Image* image, const char* path);
 
 // Frees buffer, cellAlpha and the record. Null is ignored.

@@ -27,7 +27,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "hash_table/memory_shortage.h"
+#include "common/allocation.h"
 
 #include "vm/machine.h"
 #include "vm/reclaim.h"
@@ -59,7 +59,7 @@ void Grow() {
   if (sAllocTableCapacity > INT32_MAX / 2) return;
   int32_t newCapacity = sAllocTableCapacity * 2;
   if (sDebugOutput) std::printf("gc: Increasing capacity from %d to %d\n", sAllocTableCapacity, newCapacity);
-  void* grown = std::realloc(sAllocTable, sizeof(HashTable*) * static_cast<size_t>(newCapacity));
+  void* grown = ReallocateOrReport(sAllocTable, sizeof(HashTable*) * static_cast<size_t>(newCapacity));
   if (!grown) return;
   sAllocTable = static_cast<HashTable**>(grown);
   sAllocTableCapacity = newCapacity;

@@ -13,7 +13,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "hash_table/memory_shortage.h"
+#include "common/allocation.h"
 
 namespace {
 

@@ -90,3 +90,8 @@ void RuntimeError(const char* format, ...) {
 const char* RENV_Error() { return sError; }
 
 void TerminateProgram() { sRunning = 0; }
+
+volatile std::sig_atomic_t gStopRequested = 0;
+
+void RENV_RequestStop() { gStopRequested = 1; }
+bool RENV_StopRequested() { return gStopRequested != 0; }

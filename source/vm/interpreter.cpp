@@ -8,17 +8,18 @@
 //
 // A handler that may stop the run (an error, a system command, anything that can reach the
 // error reporter) ends with NEXT_CHECKED, one that may allocate with NEXT_ALLOCATED (a failed
-// allocation raised gOutOfMemory, see memory_shortage.h, and the run ends with "Out of memory"
-// naming the opcode), the others with NEXT. Errors set sInstruction to the failing instruction
-// first, so the report names its source line.
+// allocation raised gOutOfMemory, see common/allocation.h, and the run ends with "Out of memory"
+// naming the opcode, or the command for BC_SYS_N_N), the others with NEXT. Errors set
+// sInstruction to the failing instruction first, so the report names its source line.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 
+#include "commands/command_list.h"
 #include "commands/syscmd.h"
+#include "common/allocation.h"
 #include "common/number.h"
-#include "hash_table/memory_shortage.h"
 #include "vm/collector.h"
 #include "vm/dump.h"
 #include "vm/errors.h"
@@ -127,6 +128,7 @@ int Shutdown(int32_t startTime) {
   // Without the debug flag the final collection is invisible; the process ends next and takes
   // every block with it faster than freeing them one by one would.
   if (sExitAfterRun && !sDebugOutput) {
+    gStopRequested = 0;
     std::fflush(stdout);
     return sError[0] ? 1 : 0;
   }
@@ -163,6 +165,7 @@ int Shutdown(int32_t startTime) {
   sMemoryParent.type = UNSET;
   sInstruction = nullptr;
   DropMemoryReserve();
+  gStopRequested = 0;
   std::fflush(stdout);
   return sError[0] ? 1 : 0;
 }
@@ -211,6 +214,10 @@ int RENV_Run(int argc, char** argv) {
   using namespace renv;
   StartRun(argc, argv);
   int32_t startTime = CurrentMilliseconds();
+  if (__builtin_expect(gOutOfMemory, 0)) {
+    RuntimeError("Out of memory (starting the run)");
+    return Shutdown(startTime);
+  }
 
   static const void* const kLabels[kDispatchCount] = {
       &&op_NOP, &&op_END, &&op_ASSERT_R_R, &&op_RTE_R, &&op_MDUMP, &&op_RDUMP, &&op_SDUMP,
@@ -254,21 +261,23 @@ int RENV_Run(int argc, char** argv) {
     ++ip;      \
     DISPATCH(); \
   } while (0)
-#define NEXT_CHECKED()           \
-  do {                           \
-    ++ip;                        \
-    if (!sRunning) goto stopped; \
-    DISPATCH();                  \
+#define NEXT_CHECKED()                             \
+  do {                                             \
+    ++ip;                                          \
+    if (!sRunning || gStopRequested) goto stopped; \
+    DISPATCH();                                    \
   } while (0)
 #define NEXT_ALLOCATED()                                          \
   do {                                                            \
     if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;    \
     NEXT();                                                       \
   } while (0)
-#define JUMP(target)           \
-  do {                         \
-    ip = code + (target);      \
-    DISPATCH();                \
+// Every loop passes a jump, so a stop request (a signal) ends even a program that calls nothing.
+#define JUMP(target)                      \
+  do {                                    \
+    if (gStopRequested) goto stopped;     \
+    ip = code + (target);                 \
+    DISPATCH();                           \
   } while (0)
 #define FAIL(...)               \
   do {                          \
@@ -673,7 +682,9 @@ op_NEG_R:
 
 op_NEWTBL_R: {
   Variable* r = &R(ip->a.i);
-  ClearVariable(r);  // before allocating: a collection must not see a half-written register
+  // Only a string goes before allocating; a table in the register stays a root of the collection
+  // the allocation may run, and is released by a later one if nothing else holds it.
+  if (r->type == STR) ClearVariable(r);
   HashTable* t = NewHashTable(1);
   if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_NEWTBL_R)");
   r->type = TBL;
@@ -969,7 +980,8 @@ op_SYS_N_N: {
   int32_t used = count > kMinimumArgumentSlots ? count : kMinimumArgumentSlots;
   for (int32_t i = 0; i < used; ++i) ClearVariable(&args[i]);
   sStackIndex -= count;
-  if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;
+  // A command that ran out of memory is named itself, not the opcode that called it.
+  if (__builtin_expect(gOutOfMemory, 0)) FAIL("Out of memory (%s)", kCommands[ip->a.i].name.data());
   NEXT_CHECKED();
 }
 

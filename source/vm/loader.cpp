@@ -3,7 +3,8 @@
 // The image is read completely into memory first (from the file behind the marker, or given as a
 // buffer), then parsed with bounds checks: a count or length that runs past the end of the data
 // ends with "Program image is truncated", a negative length with "Program image is malformed";
-// neither runs anything. Counts of 0 or less make an empty table.
+// neither runs anything. Counts of 0 or less make an empty table. An image whose tables do not
+// fit in memory ends with "Out of memory (loading the program image)".
 //
 // Verification: every operand that the machine uses as an index without checking it at run time
 // is checked once here -- registers 0-9, string indices, jump targets (0 to the instruction count,
@@ -12,18 +13,17 @@
 // raises "... (BC_xxx)" only if it is executed, so a program with unreachable junk still runs and
 // a valid program pays nothing. Opcodes 0 and above 124 are turned into 0, which does nothing.
 //
-// BC_CALL_R's size hint (the first bucket count of the call's local table) is clamped to
-// 1..kMaxCallSizeHint here. The compiler's hints are small; an image's hint of 65536 recursing to
-// the frame limit would ask for gigabytes of empty buckets. BC_RET's write-back of the size a
-// table really reached is not limited by this: that growth was paid for with entries.
+// BC_CALL_R's size hint (the first bucket count of the call's local table) is taken as it is,
+// except that hints below 1 become 1. A huge hint costs address space, not memory (see
+// HT_Create); one that does not fit ends the run with "Out of memory (BC_CALL_R)".
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <vector>
 
 #include "commands/command_list.h"
+#include "common/allocation.h"
 #include "vm/machine.h"
 #include "vm/opcodes.h"
 #include "vm/renv.h"
@@ -50,6 +50,14 @@ struct ImageReader {
   size_t at = 0;
   bool failed = false;
   bool malformed = false;  // a negative length
+  bool outOfMemory = false;
+
+  // An image table: null (and `failed`) when memory runs out.
+  void* Table(size_t count, size_t size) {
+    void* table = AllocateZeroedOrReport(count, size);
+    if (!table) failed = outOfMemory = true;
+    return table;
+  }
 
   bool Has(uint64_t bytes) const { return bytes <= data.size() - at; }
 
@@ -71,7 +79,11 @@ struct ImageReader {
       malformed = n < 0;
       return nullptr;
     }
-    char* s = static_cast<char*>(std::malloc(static_cast<size_t>(n) + 1));
+    char* s = static_cast<char*>(AllocateOrReport(static_cast<size_t>(n) + 1));
+    if (!s) {
+      failed = outOfMemory = true;
+      return nullptr;
+    }
     std::memcpy(s, data.data() + at, static_cast<size_t>(n));
     s[n] = '\0';
     at += static_cast<size_t>(n);
@@ -133,7 +145,7 @@ void Verify() {
     const renv::OpcodeInfo& info = renv::kOpcodes[ins.opcode];
     uint8_t reason = CheckOperand(info.a, ins.opcode, ins.a.i);
     if (!reason) reason = CheckOperand(info.b, ins.opcode, ins.b.i);
-    if (ins.opcode == renv::BC_CALL_R) ins.b.i = std::clamp(ins.b.i, 1, kMaxCallSizeHint);
+    if (ins.opcode == renv::BC_CALL_R && ins.b.i < 1) ins.b.i = 1;
     if (reason) {
       ins.trapOpcode = ins.opcode;
       ins.trapReason = reason;
@@ -160,9 +172,9 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(lines) * 8)) {
       in.failed = true;
     } else {
-      sLineNumbers = static_cast<LineNumberEntry*>(std::malloc(sizeof(LineNumberEntry) * lines));
-      sLineNumberCount = lines;
-      for (int32_t i = 0; i < lines; ++i) {
+      sLineNumbers = static_cast<LineNumberEntry*>(in.Table(static_cast<size_t>(lines), sizeof(LineNumberEntry)));
+      sLineNumberCount = sLineNumbers ? lines : 0;
+      for (int32_t i = 0; i < sLineNumberCount; ++i) {
         sLineNumbers[i].instruction = in.Int();
         sLineNumbers[i].line = in.Int();
       }
@@ -175,8 +187,8 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(files) * 8)) {
       in.failed = true;
     } else {
-      sFilenames = static_cast<FilenameEntry*>(std::calloc(files, sizeof(FilenameEntry)));
-      sFilenameCount = files;
+      sFilenames = static_cast<FilenameEntry*>(in.Table(static_cast<size_t>(files), sizeof(FilenameEntry)));
+      sFilenameCount = sFilenames ? files : 0;
       for (int32_t i = 0; i < files && !in.failed; ++i) {
         sFilenames[i].instruction = in.Int();
         sFilenames[i].name = in.Text(in.Int());
@@ -189,10 +201,10 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(strings) * 4)) {
       in.failed = true;
     } else {
-      sStrings = static_cast<char**>(std::calloc(strings, sizeof(char*)));
-      sStringHashes = static_cast<uint32_t*>(std::calloc(strings, sizeof(uint32_t)));
-      sStringCount = strings;
-      for (int32_t i = 0; i < strings && !in.failed; ++i) {
+      sStrings = static_cast<char**>(in.Table(static_cast<size_t>(strings), sizeof(char*)));
+      sStringHashes = sStrings ? static_cast<uint32_t*>(in.Table(static_cast<size_t>(strings), sizeof(uint32_t))) : nullptr;
+      sStringCount = sStringHashes ? strings : 0;
+      for (int32_t i = 0; i < sStringCount && !in.failed; ++i) {
         sStrings[i] = in.Text(in.Int());
         if (sStrings[i]) sStringHashes[i] = HT_StringHash(sStrings[i]);
       }
@@ -202,12 +214,18 @@ bool Load(std::span<const unsigned char> data) {
   int32_t count = in.failed ? 0 : in.Int();
   if (count < 0) count = 0;
   if (!in.failed && !in.Has(static_cast<uint64_t>(count) * sizeof(Instruction))) in.failed = true;
+  if (!in.failed) {
+    sInstructions = static_cast<Instruction*>(AllocateOrReport(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
+    if (!sInstructions) in.failed = in.outOfMemory = true;
+  }
   if (in.failed) {
-    std::snprintf(sError, sizeof sError, in.malformed ? "Program image is malformed" : "Program image is truncated");
+    const char* why = in.outOfMemory ? "Out of memory (loading the program image)"
+                      : in.malformed ? "Program image is malformed"
+                                     : "Program image is truncated";
+    std::snprintf(sError, sizeof sError, "%s", why);
     FreeImageTables();
     return false;
   }
-  sInstructions = static_cast<Instruction*>(std::malloc(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
   std::memcpy(sInstructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
   sInstructionCount = count;
   Verify();
@@ -216,7 +234,14 @@ bool Load(std::span<const unsigned char> data) {
 
 int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
   sError[0] = '\0';
-  if (!Load(data)) {
+  bool loaded = Load(data);
+  // A shortage while loading stops the run as one inside it does, even when the reserve made room.
+  if (loaded && gOutOfMemory) {
+    std::snprintf(sError, sizeof sError, "Out of memory (loading the program image)");
+    FreeImageTables();
+    loaded = false;
+  }
+  if (!loaded) {
     SYS_Release();
     return 1;
   }
@@ -228,6 +253,7 @@ int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
 }  // namespace
 
 int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
+  ArmMemoryReserve();
   sWin32 = win32;
   sSystemCommandFunctions = SYS_Init();
   if (!file) {
@@ -235,15 +261,36 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
     SYS_Release();
     return 1;
   }
-  std::vector<unsigned char> image;
-  unsigned char chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, file)) > 0) image.insert(image.end(), chunk, chunk + n);
+  // The whole file: the image sits at its end, behind the runner's own code.
+  unsigned char* image = nullptr;
+  size_t size = 0;
+  size_t capacity = 0;
+  for (;;) {
+    if (size == capacity) {
+      size_t grown = capacity ? CheckedMultiply(capacity, 2) : size_t{1} << 20;
+      auto* bigger = static_cast<unsigned char*>(ReallocateOrReport(image, grown));
+      if (!bigger) {
+        std::free(image);
+        std::fclose(file);
+        std::snprintf(sError, sizeof sError, "Out of memory (loading the program image)");
+        SYS_Release();
+        return 1;
+      }
+      image = bigger;
+      capacity = grown;
+    }
+    size_t n = std::fread(image + size, 1, capacity - size, file);
+    if (n == 0) break;
+    size += n;
+  }
   std::fclose(file);
-  return RunLoaded(image, argc, argv);
+  int result = RunLoaded(std::span<const unsigned char>(image, size), argc, argv);
+  std::free(image);
+  return result;
 }
 
 int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv) {
+  ArmMemoryReserve();
   sWin32 = 0;
   sSystemCommandFunctions = SYS_Init();
   return RunLoaded(std::span<const unsigned char>(data, data ? size : 0), argc, argv);

@@ -5,6 +5,7 @@
 // tables live from loading until the run returns; the machine state is reset at every run start.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 
 #include "commands/syscmd.h"
@@ -17,8 +18,6 @@ constexpr int32_t kCallStackSize = 16384;
 constexpr int32_t kMemoryStackSize = 65536;
 constexpr int32_t kIteratorStackSize = 16384;
 constexpr int32_t kErrorSize = 1024;
-// The largest BC_CALL_R size hint an image may give (the loader clamps larger ones).
-constexpr int32_t kMaxCallSizeHint = 1024;
 
 // --- The loaded image -------------------------------------------------------------------------
 
@@ -82,6 +81,8 @@ extern int32_t sIteratorStackIndex;  // the current slot
 extern int32_t sIteratorHighWater;   // slots at or above it are null
 extern const Instruction* sInstruction;  // the instruction being executed
 extern int32_t sRunning;
+// Raised by RENV_RequestStop (possibly from a signal handler); cleared when the run has ended.
+extern volatile std::sig_atomic_t gStopRequested;
 
 // Milliseconds of the monotonic clock, in 32-bit arithmetic that wraps.
 int32_t CurrentMilliseconds();

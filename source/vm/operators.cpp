@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "common/allocation.h"
 #include "common/number.h"
-#include "hash_table/memory_shortage.h"
 
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   if (left->type != STR && right->type != STR) {
@@ -23,10 +23,9 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   const char* b = BorrowText(right, kTextPrecision, scratchB);
   size_t lengthA = std::strlen(a);
   size_t lengthB = std::strlen(b);
-  char* joined = static_cast<char*>(std::malloc(lengthA + lengthB + 1));
+  char* joined = static_cast<char*>(AllocateOrReport(CheckedAdd(lengthA + lengthB, 1)));
   if (!joined) {
     ClearVariable(dst);
-    ReportOutOfMemory();
     return;
   }
   std::memcpy(joined, a, lengthA);

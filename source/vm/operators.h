@@ -19,7 +19,7 @@
 #include "vm/value.h"
 
 // A concatenation that finds no memory for its result leaves dst UNSET and raises gOutOfMemory
-// (memory_shortage.h); the machine turns it into a runtime error after the instruction. Operators
+// (common/allocation.h); the machine turns it into a runtime error after the instruction. Operators
 // never stop a run.
 
 // --- Slow paths (any operand not NUM); call the inline operators below instead ---------------

@@ -29,7 +29,7 @@
 #include <new>
 #include <vector>
 
-#include "hash_table/memory_shortage.h"
+#include "common/allocation.h"
 #include "vm/collector.h"
 
 namespace {
@@ -41,8 +41,6 @@ constexpr size_t kOrphanCheckMinimum = 1024;
 size_t sOrphanCheckAt = kOrphanCheckMinimum;
 std::vector<HashTable*> sLocalTablePool;
 constexpr size_t kLocalTablePoolLimit = 256;
-// Above this many buckets a hint is not trusted: tables grow by themselves anyway.
-constexpr int32_t kMaxLocalBuckets = 1 << 16;
 
 // False when the pool could not make room (the table is then simply freed).
 bool KeepInPool(HashTable* t) {
@@ -104,12 +102,15 @@ void FlushOrphans(bool all) {
 }
 
 HashTable* AcquireLocalTable(int32_t buckets) {
-  uint32_t n = static_cast<uint32_t>(std::clamp(buckets, 1, kMaxLocalBuckets));
+  uint32_t n = static_cast<uint32_t>(std::max(buckets, 1));
   if (sLocalTablePool.empty()) return HT_Create(n);
   HashTable* t = sLocalTablePool.back();
+  if (t->size != n) {
+    HT_Resize(t, n);
+    if (t->size != n) return nullptr;  // no memory for the buckets: the table stays in the pool
+  }
   sLocalTablePool.pop_back();
-  if (t->size != n) HT_Resize(t, n);
-  t->minSize = t->size;  // n, unless the resize found no memory
+  t->minSize = n;
   t->marked = 0;
   return t;
 }

@@ -7,6 +7,9 @@
 // Every entry point resets the whole machine at its start and frees everything it made before it
 // returns, so one process may run any number of images in a row (the fuzzer runs millions).
 // A malformed or truncated image never crashes the runner: it ends with an error text and status 1.
+// Running out of memory ends a run the same way: "Out of memory (loading the program image)",
+// "... runtime error: Out of memory (BC_...)" naming the opcode, or "(SYS_...)" naming the system
+// command (common/allocation.h has the policy).
 // Everything here runs on the calling thread; nothing is thread-safe.
 #pragma once
 
@@ -49,6 +52,13 @@ void RENV_SetExitAfterRun(int on);
 // Stops the run after the current instruction without an error (status 0). Called when the user
 // closes the program's window (through SYS_TerminateProgram).
 void TerminateProgram();
+
+// Asks the run to stop after the current instruction without an error, as closing the window does.
+// Only sets a flag, so a signal handler may call it; the dispatch loop looks at it at every jump,
+// call and system command, the waiting commands between their steps. The request lasts until the
+// run that saw it has ended (a request made before a run stops that run).
+void RENV_RequestStop();
+bool RENV_StopRequested();
 
 // Limits every following run to `maxInstructions` executed instructions (0 = unlimited, the
 // default). When the limit is reached the run stops as by the runtime error "Step limit reached".

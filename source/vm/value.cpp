@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/allocation.h"
 #include "common/number.h"
 #include "hash_table/block_pool.h"
-#include "hash_table/memory_shortage.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
 
 }  // namespace
 
-char* DuplicateStringWithoutMemory(const char* s, size_t n) {
-  if (void* copy = AllocateOrReport(n)) return static_cast<char*>(std::memcpy(copy, s, n));
+char* DuplicateStringWithoutMemory() {
   char* empty = static_cast<char*>(AllocateOrExit(1));
   empty[0] = '\0';
   return empty;

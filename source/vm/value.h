@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/allocation.h"
 #include "hash_table/hash_table.h"
 
 enum VariableType : uint8_t {
@@ -45,15 +46,15 @@ void DeleteVariable(void* variable);
 
 // --- Places: copy, move, clear (the interpreter's hot path) -----------------------------------
 
-// The copy of DuplicateString once malloc has failed: the same text when the spent reserve makes
-// room for it, otherwise an empty string. Either way the out-of-memory flag is up and the run stops.
-char* DuplicateStringWithoutMemory(const char* s, size_t n);
+// What DuplicateString gives when not even the spent reserve made room for the copy: an empty
+// string (see AllocateOrExit). The out-of-memory flag is up and the run stops.
+char* DuplicateStringWithoutMemory();
 
 // malloc'd copy of a zero-terminated string; never null (see DuplicateStringWithoutMemory).
 inline char* DuplicateString(const char* s) {
   size_t n = std::strlen(s) + 1;
-  void* copy = std::malloc(n);
-  if (__builtin_expect(!copy, 0)) return DuplicateStringWithoutMemory(s, n);
+  void* copy = AllocateOrReport(n);
+  if (__builtin_expect(!copy, 0)) return DuplicateStringWithoutMemory();
   return static_cast<char*>(std::memcpy(copy, s, n));
 }
 

@@ -117,6 +117,15 @@ bool TryVideoDrivers(const char* drivers) {
   return sSdl.InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+// Wayland's client library finds its socket through XDG_RUNTIME_DIR (or an absolute
+// WAYLAND_DISPLAY) and complains on stderr when neither is set, as on a headless machine: then
+// there is no compositor to reach, so it is not tried.
+bool WaylandMayBeThere() {
+  const char* runtimeDir = std::getenv("XDG_RUNTIME_DIR");
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  return (runtimeDir && *runtimeDir) || (display && display[0] == '/');
+}
+
 // Modifiers of the last key event: text events carry none, and the state SDL reports while they
 // are read already includes the key-ups that followed them.
 uint32_t sKeyMods = 0;
@@ -259,7 +268,7 @@ bool PlatformStartVideo() {
     const char* name = sSdl.GetCurrentVideoDriver();
     bool real = name && std::strcmp(name, "offscreen") != 0 && std::strcmp(name, "dummy") != 0;
     sVideo = real ? Video::kDisplay : Video::kHeadless;
-  } else if (TryVideoDrivers("x11,wayland")) {
+  } else if (TryVideoDrivers(WaylandMayBeThere() ? "x11,wayland" : "x11")) {
     sVideo = Video::kDisplay;
   } else if (TryVideoDrivers("offscreen") || TryVideoDrivers("dummy")) {
     sVideo = Video::kHeadless;

@@ -23,6 +23,9 @@ int32_t sDstImageId = 0;
 HashTable* sFonts = nullptr;
 BitmapFont* sFont = nullptr;
 int32_t sCurrentFontId = 0;
+// Font 0 is made when something first asks for it, not at start: a console program never does, and
+// the sheet is a third of a small program's memory.
+bool sDefaultFontPending = false;
 
 constexpr uint32_t kOpaqueBlack = 0x80000000u;
 constexpr uint32_t kOpaqueWhite = 0x80FFFFFFu;
@@ -35,6 +38,15 @@ void DeleteFont(void* data) {
   BitmapFont* font = static_cast<BitmapFont*>(data);
   if (font == sFont) sFont = nullptr;
   BF_Free(font);
+}
+
+void MakePendingDefaultFont() {
+  if (!sDefaultFontPending || !sFonts) return;
+  sDefaultFontPending = false;
+  BitmapFont* font = BF_CreateDefault();
+  if (!font) return;
+  HT_Add(sFonts, nullptr, 0, font);
+  if (sCurrentFontId == 0) sFont = font;
 }
 
 // Takes image id out of the registry without freeing it; null if there is none.
@@ -63,6 +75,7 @@ int32_t PutImage(int32_t id, Image* (*make)(const void*), const void* how) {
 
 int32_t PutFont(int32_t id, BitmapFont* (*make)(const void*), const void* how) {
   if (!sFonts) return 0;
+  if (id == 0) sDefaultFontPending = false;  // replaced before it was ever made
   HT_Delete(sFonts, nullptr, id, DeleteFont);
   BitmapFont* font = make(how);
   if (!font) return 0;
@@ -82,13 +95,17 @@ Image* renv::win::FindImage(int32_t id) {
 }
 
 BitmapFont* renv::win::FindFont(int32_t id) {
+  if (id == 0) MakePendingDefaultFont();
   return sFonts ? static_cast<BitmapFont*>(HT_Get(sFonts, nullptr, id)) : nullptr;
 }
 
 Image* renv::win::PrimaryImage() { return sPrimaryImage; }
 Image* renv::win::DrawTarget() { return sDstImage; }
 int32_t renv::win::DrawTargetId() { return sDstImageId; }
-BitmapFont* renv::win::CurrentFont() { return sFont; }
+BitmapFont* renv::win::CurrentFont() {
+  if (!sFont && sCurrentFontId == 0) MakePendingDefaultFont();
+  return sFont;
+}
 
 void renv::win::SetDrawTarget(Image* image, int32_t id) {
   sDstImage = image;
@@ -120,6 +137,7 @@ void renv::win::FreeRegistries() {
   sPrimaryImage = sDstImage = nullptr;
   sDstImageId = 0;
   sFont = nullptr;
+  sDefaultFontPending = false;
 }
 
 // ---- Start -------------------------------------------------------------------------------------------
@@ -129,8 +147,8 @@ void WIN_Init() {
   sImages = HT_Create(1);
   sFonts = HT_Create(1);
   sCurrentFontId = 0;
-  sFont = BF_CreateDefault();
-  if (sFont) HT_Add(sFonts, nullptr, 0, sFont);
+  sFont = nullptr;
+  sDefaultFontPending = true;
 }
 
 // ---- Images --------------------------------------------------------------------------------------------
@@ -237,6 +255,7 @@ int32_t WIN_SaveFont(int32_t id, const char* name) {
 }
 
 void WIN_FreeFont(int32_t id) {
+  if (id == 0) sDefaultFontPending = false;
   if (sFonts) HT_Delete(sFonts, nullptr, id, DeleteFont);
 }
 

@@ -136,6 +136,8 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
 
   WindowLayout layout =
       ComputeLayout(width, height, fullScreen, scale, minWidth, minHeight, displayW, displayH);
+  const Rect area = display ? PlatformWorkArea() : Rect{0, 0, displayW, displayH};
+  ClampMinimumToArea(layout, area.w > 0 ? area.w : displayW, area.h > 0 ? area.h : displayH);
   sFullScreen = fullScreen;
   sVirtualWidth = layout.virtualWidth;
   sVirtualHeight = layout.virtualHeight;
@@ -148,7 +150,7 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
   if (display) {
     int32_t x = 0, y = 0;
     if (layout.mode != WindowMode::kFullScreen)
-      CentreIn(PlatformWorkArea(), layout.clientWidth, layout.clientHeight, &x, &y);
+      CentreIn(area, layout.clientWidth, layout.clientHeight, &x, &y);
     PlatformOpenWindow(Cp1252ToUtf8(title ? title : "").c_str(), layout, x, y);
     sPacer = MakePacer(PlatformRefreshHz());
   }

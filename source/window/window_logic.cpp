@@ -57,6 +57,12 @@ WindowLayout ComputeLayout(int32_t width, int32_t height, int32_t fullScreen, in
   return l;
 }
 
+void ClampMinimumToArea(WindowLayout& layout, int32_t areaWidth, int32_t areaHeight) {
+  if (layout.mode != WindowMode::kResizable) return;
+  layout.minClientWidth = std::min(layout.minClientWidth, std::max(areaWidth, 1));
+  layout.minClientHeight = std::min(layout.minClientHeight, std::max(areaHeight, 1));
+}
+
 void CentreIn(const Rect& area, int32_t outerWidth, int32_t outerHeight, int32_t* x, int32_t* y) {
   // 64-bit so that no area or size can overflow; the results fit 32 bits for any real display.
   int64_t left = area.x, top = area.y;

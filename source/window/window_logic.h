@@ -30,6 +30,12 @@ struct Rect {
   int32_t x, y, w, h;
 };
 
+// A resizable window's minimum client size is at most the area the display gives windows (the work
+// area): a larger minimum makes the window system enlarge the window past any screen -- past 32767
+// pixels X refuses the size and ends the process, below that it costs a window surface of
+// gigabytes. An unknown area (size <= 0) allows a minimum of 1. Other modes have no minimum.
+void ClampMinimumToArea(WindowLayout& layout, int32_t areaWidth, int32_t areaHeight);
+
 // Top-left corner that centres an outer size in an area: left + (right - left) / 2 - w / 2, each
 // division truncating toward zero (the same for the vertical).
 void CentreIn(const Rect& area, int32_t outerWidth, int32_t outerHeight, int32_t* x, int32_t* y);

@@ -1,6 +1,12 @@
 // The WAV loader: integer readers, header and chunk rules, sample scales, resampling, and files
 // written by sox.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 
 #include <cmath>
 #include <cstdio>
@@ -317,6 +323,50 @@ TEST_F(WavLoaderTest, ConversionsTooLongToCountAreRefused) {
   fclose(f);
   ASSERT_NE(exact, nullptr);
   EXPECT_EQ(exact->frameCount, 20);
+}
+
+// The one limit: at most kMaxSoundFrames after conversion, judged from the header before a sample
+// is converted. A 10 KB file at 1 Hz used to take 1.7 GB on its way to being accepted.
+TEST_F(WavLoaderTest, SoundsLongerThanTheLimitAfterConversionAreRefused) {
+  Wav tiny;
+  tiny.sampleRate = 1;
+  tiny.bits = 8;
+  tiny.data = Bytes(10000, 0x80);  // 10000 frames: 220 million at 22050 Hz
+  EXPECT_EQ(Load(tiny), nullptr);
+  // 1522 frames at 1 Hz are 33,560,100 output frames, just above 2^25.
+  tiny.data = Bytes(1522, 0x80);
+  EXPECT_EQ(Load(tiny), nullptr);
+  static_assert(kMaxSoundFrames == 1 << 25);
+}
+
+// A data chunk that claims more than the file holds is refused however its claim compares with the
+// limit; a file cut short of frames that no output frame selects is refused too.
+TEST_F(WavLoaderTest, DataShorterThanItsChunkIsRefusedAtEveryRate) {
+  for (uint32_t rate : {22050u, 44100u, 8000u}) {
+    SCOPED_TRACE(rate);
+    Wav claims = Ramp(rate, 100);
+    claims.dataSize = 1 << 24;  // 8 million frames of 16-bit mono, within the limit
+    EXPECT_EQ(Load(claims), nullptr);
+    claims.dataSize = 202;  // one frame more than present
+    EXPECT_EQ(Load(claims), nullptr);
+    claims.dataSize = 200;
+    EXPECT_NE(Load(claims), nullptr);
+  }
+}
+
+// Only regular files are opened: a FIFO without a writer used to block the open for ever.
+TEST_F(WavLoaderTest, FifosAndDevicesAreRefusedWithoutWaiting) {
+  const std::string fifo = dir_.File("pipe.wav");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {fifo, std::string("/dev/zero")}) {
+    SCOPED_TRACE(path);
+    auto load = std::async(std::launch::async, [&] { return SoundPtr(LoadWav(path.c_str())); });
+    if (load.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+      ADD_FAILURE() << "LoadWav blocks";
+      close(open(path.c_str(), O_WRONLY | O_NONBLOCK));  // a writer lets a blocked open go on
+    }
+    EXPECT_EQ(load.get(), nullptr);
+  }
 }
 
 // --- Files written by sox ------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-; Endless recursion whose calls each ask for 65536 local buckets. The hint is capped when the image
-; is loaded, so reaching the frame limit takes little memory (the case runs under a virtual-memory
-; limit, see rt_call_hint.vmem) and ends in the call stack error instead of running out.
+; Endless recursion whose calls each ask for 65536 local buckets (512 KiB of bucket array). The
+; tables are made with exactly that many buckets; unused, they cost address space but no memory,
+; so under rt_call_hint.vmem the address space runs out first and the run ends with the call's
+; out-of-memory error (not a crash) after a few thousand calls, well before the frame limit.
 .file "hint"
 .line 1
     PUSH_S "recursing"

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -12,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "../image/hostile_files.h"
 #include "image/tovrik_image.h"
 
 namespace {
@@ -283,6 +288,68 @@ TEST_F(BitmapFontFiles, SaveReportsOnlyTheMetricsFile) {
   std::filesystem::create_directories(Base("blocked") + ".png");
   EXPECT_EQ(BF_Save(font.get(), Base("blocked").c_str()), 1);
   EXPECT_TRUE(std::filesystem::is_regular_file(Base("blocked") + ".txt"));
+}
+
+TEST_F(BitmapFontFiles, LoadRefusesFifosAndHostileSheetsWithoutWaiting) {
+  const std::string good = Base("good");
+  ASSERT_EQ(BF_Save(font.get(), good.c_str()), 1);
+  std::stringstream metrics;
+  metrics << std::ifstream(good + ".txt").rdbuf();
+  // No writer ever opens these FIFOs: a blocking open would never return.
+  const std::string pipeTxt = Base("pipe_txt"), pipePng = Base("pipe_png");
+  ASSERT_EQ(mkfifo((pipeTxt + ".txt").c_str(), 0600), 0);
+  std::filesystem::copy_file(good + ".png", pipeTxt + ".png");
+  WriteText(pipePng + ".txt", metrics.str());
+  ASSERT_EQ(mkfifo((pipePng + ".png").c_str(), 0600), 0);
+  EXPECT_EQ(BF_Load(pipeTxt.c_str()), nullptr);
+  EXPECT_EQ(BF_Load(pipePng.c_str()), nullptr);
+  // A truncated run-length HDR file as the sheet, which the decoder would read for ever.
+  const std::string hdr = Base("hdr_sheet");
+  WriteText(hdr + ".txt", metrics.str());
+  const hostile::Bytes sheet = hostile::TruncatedRleHdr();
+  WriteText(hdr + ".png", std::string(sheet.begin(), sheet.end()));
+  EXPECT_EQ(BF_Load(hdr.c_str()), nullptr);
+}
+
+TEST_F(BitmapFontFiles, FailedSaveLeavesThePreviousPair) {
+  const std::string base = Base("pair");
+  ASSERT_EQ(BF_Save(font.get(), base.c_str()), 1);
+  const auto size = [](const std::string& path) { return std::filesystem::file_size(path); };
+  const auto txtSize = size(base + ".txt"), pngSize = size(base + ".png");
+  // The second save has metrics of about 6 KB and a sheet of noise (hundreds of KB); it runs
+  // under file size limits, as a full disk would stop it: below the metrics file (nothing may
+  // change), then above it (new metrics, the old sheet whole).
+  for (int i = 0; i < 224; ++i) BF_SetABC(font.get(), i, -1000000, -2000000, -3000000);
+  for (int32_t i = 0; i < font->image->width * font->image->height; ++i) {
+    font->image->buffer[i] = 0x80000000u | static_cast<uint32_t>(i * 2654435761u >> 8);
+  }
+  struct Case {
+    rlim_t limit;
+    int result;
+    uintmax_t txtSize;
+  };
+  for (const Case& c : {Case{1000, 0, txtSize}, Case{10000, 1, 224 * 27 + 3}}) {
+    SCOPED_TRACE(c.limit);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      _exit(BF_Save(font.get(), base.c_str()));
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), c.result);
+    EXPECT_EQ(size(base + ".txt"), c.txtSize);
+    EXPECT_EQ(size(base + ".png"), pngSize);
+  }
+  FontPtr loaded(BF_Load(base.c_str()));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->abc[223].c, -3000000);  // the second save's metrics, complete
+  EXPECT_EQ(Pixel(loaded->image, 4, 4), GlyphColour(32));  // the first save's sheet
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 2)
+      << "a temporary file was left behind";
 }
 
 }  // namespace

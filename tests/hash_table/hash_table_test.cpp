@@ -1,6 +1,7 @@
 // Hash table operations: keys, duplicates, null data, callbacks, walks and entry surgery.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -271,6 +272,40 @@ TEST_F(HashTableTest, ManyInsertionsAndDeletionsAgreeWithAMap) {
   for (const auto& [key, value] : model)
     EXPECT_EQ(HT_Get(ht, key.first.empty() ? nullptr : key.first.c_str(), key.second), Tag(value));
   HT_Free(ht, nullptr);
+}
+
+// Resident bytes of the process now (not its peak).
+size_t ResidentBytes() {
+  long pages = 0, resident = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<size_t>(resident) * 4096;
+}
+
+TEST(HashTable, SparseLargeTableCostsNoPagesForItsEmptyBuckets) {
+  // 2^24 buckets are 128 MiB of address space. With two entries in the first buckets, creating,
+  // walking, snapshotting and clearing it must not make those pages resident.
+  constexpr uint32_t kBuckets = 1u << 24;
+  size_t before = ResidentBytes();
+  HashTable* t = HT_Create(kBuckets);
+  ASSERT_NE(t, nullptr);
+  HT_Add(t, nullptr, 0, nullptr);  // bucket 0
+  HT_Add(t, "", 0, nullptr);       // bucket 5381
+  int visits = 0;
+  HT_ApplyKeyFunction(t, [](const char*, int32_t, void*, void* n) { ++*static_cast<int*>(n); }, &visits);
+  EXPECT_EQ(visits, 2);
+  EXPECT_EQ(HT_CollisionCount(t, nullptr), 0);
+  HashEntry** list = HT_GetEntriesArray(t);
+  ASSERT_NE(list, nullptr);
+  EXPECT_NE(list[1], nullptr);
+  EXPECT_EQ(list[2], nullptr);
+  std::free(list);
+  HT_Clear(t, nullptr);
+  size_t grown = ResidentBytes() - before;
+  EXPECT_LT(grown, size_t{32} << 20) << "resident growth after the walks: " << grown;
+  HT_Free(t, nullptr);
 }
 
 }  // namespace

@@ -1,14 +1,21 @@
 // Image files: alpha conversions on load and save through real PNG files on disk, the other
 // decoders, and refusals (missing, garbage, oversized, unwritable).
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "hostile_files.h"
 #include "image/decoder_guard.h"
+#include "image/stb_codec.h"
 #include "image_test_util.h"
 
 #if defined(__GNUC__)
@@ -182,9 +189,9 @@ TEST(ImageFile, OversizedHeadersAreRefusedBeforeDecoding) {
       png[20 + i] = static_cast<uint8_t>(h >> (24 - 8 * i));
     }
   };
-  setSize(4097, 4096);  // just over 2^24 pixels, the most a file may decode to
+  setSize(8193, 8192);  // just over 2^26 pixels, the most an image may have
   EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
-  setSize(1, 1 << 24 | 1);
+  setSize(1025, 65536);
   EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
   setSize(0x7FFFFFFF, 0x7FFFFFFF);
   EXPECT_EQ(IMG_LoadFromMemory(png), nullptr);
@@ -192,6 +199,104 @@ TEST(ImageFile, OversizedHeadersAreRefusedBeforeDecoding) {
   ImagePtr ok(IMG_LoadFromMemory(png));
   ASSERT_TRUE(ok);
   EXPECT_EQ(ok->buffer[0], 0x80010203u);
+}
+
+TEST(ImageFile, FilesLoadUpToTheLimitOfCreatedImages) {
+  // 4097 x 4096 is more than 2^24 pixels, which files were once held to, and within 2^26.
+  const hostile::Bytes png = hostile::PngOfZeros(4097, 4096, 0, size_t{4097 + 1} * 4096);
+  ImagePtr image(IMG_LoadFromMemory(png));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 4097);
+  EXPECT_EQ(image->height, 4096);
+  EXPECT_EQ(Px(image.get(), 4096, 4095), 0x80000000u);
+  ImagePtr created = MakeImage(4097, 4096, 0);
+  EXPECT_TRUE(created);
+}
+
+TEST(ImageFile, ValidFilesDecodeToTheSamePixelsAsBefore) {
+  // FNV-1a of the decoded pixels, taken with the decoder before its input checks and memory
+  // budget were added; every format and its common variants. The PIC files and rgba8.png hold
+  // the same picture.
+  struct Case {
+    const char* file;
+    int width, height, hasAlpha;
+    uint64_t checksum;
+  };
+  const Case cases[] = {
+      {"bilevel.png", 37, 23, 0, 0x26fce7b416d1efde},   {"bmp1.bmp", 37, 23, 0, 0x26fce7b416d1efde},
+      {"bmp24.bmp", 37, 23, 0, 0x628fa647d8fccabc},     {"bmp32_alpha.bmp", 37, 23, 1, 0xf76294c4597d5783},
+      {"bmp4.bmp", 37, 23, 0, 0x1ea6f31adf7d1687},      {"bmp8.bmp", 37, 23, 0, 0x8621dbea2dd6a12c},
+      {"gif.gif", 37, 23, 0, 0xea02bfe22b5230cb},       {"gif_interlaced.gif", 37, 23, 0, 0xea02bfe22b5230cb},
+      {"gif_transparent.gif", 37, 23, 1, 0x29e2d88b5c2beab1}, {"grey8.png", 37, 23, 0, 0x7e7c1112d1a87b34},
+      {"grey_alpha.png", 37, 23, 1, 0x8894268ada2fe776}, {"hdr_flat.hdr", 6, 23, 0, 0xbfb3a9a0c2874685},
+      {"hdr_rle.hdr", 37, 23, 0, 0xc5880f5e2c78629d},   {"interlaced.png", 37, 23, 1, 0x3c67b04787204517},
+      {"j420.jpg", 37, 23, 0, 0x1fa115cb2b8f8f65},      {"j422_restart.jpg", 37, 23, 0, 0xf767859f47a31e17},
+      {"j444.jpg", 37, 23, 0, 0xfda6d2dc42373119},      {"jcmyk.jpg", 37, 23, 0, 0xab9aaa5784f1dc9a},
+      {"jgrey.jpg", 37, 23, 0, 0x217b2fa7b195a7de},     {"jprog.jpg", 37, 23, 0, 0x88c7974b6a5fed5d},
+      {"jprog_grey.jpg", 37, 23, 0, 0x217b2fa7b195a7de}, {"jq100.jpg", 37, 23, 0, 0x8119ef4f664b3be6},
+      {"palette.png", 37, 23, 1, 0x526720439abcdbae},   {"pic_raw.pic", 37, 23, 1, 0x3c67b04787204517},
+      {"pic_rle.pic", 37, 23, 1, 0x3c67b04787204517},   {"psd16.psd", 37, 23, 1, 0x17d331d17d875b87},
+      {"psd_raw.psd", 37, 23, 1, 0xbc216e272c1e22e9},   {"psd_rle.psd", 37, 23, 1, 0xbc216e272c1e22e9},
+      {"rgb8.png", 37, 23, 0, 0x267b6f839f4f15eb},      {"rgba16.png", 37, 23, 1, 0x5952d455fb0c6bea},
+      {"rgba8.png", 37, 23, 1, 0x3c67b04787204517},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ImagePtr image(IMG_Load((std::string(RENV_IMAGE_TEST_DATA) + "/valid/" + c.file).c_str()));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_EQ(image->hasAlpha, c.hasAlpha);
+    uint64_t hash = 1469598103934665603ull;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(image->buffer);
+    for (size_t i = 0; i < size_t{4} * image->width * image->height; ++i) {
+      hash = (hash ^ bytes[i]) * 1099511628211ull;
+    }
+    EXPECT_EQ(hash, c.checksum);
+  }
+}
+
+TEST(ImageFile, FailedSaveLeavesThePreviousFile) {
+  char dirTemplate[] = "/tmp/renv_save_XXXXXX";
+  ASSERT_NE(mkdtemp(dirTemplate), nullptr);
+  const std::string dir = dirTemplate, path = dir + "/picture.png";
+  ImagePtr small = MakeImage(2, 2, 0x80102030);
+  ASSERT_EQ(IMG_Save(small.get(), path.c_str()), 1);
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  ImagePtr noisy = MakeImage(64, 64, 0);
+  std::mt19937 rng(7);
+  FillRandom(noisy.get(), rng, 128);
+  // The second save runs under a file size limit its PNG exceeds (as a full disk would stop it).
+  const pid_t pid = fork();
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1000, 1000};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(IMG_Save(noisy.get(), path.c_str()) == 0 ? 0 : 1);
+  }
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the failed save reported success";
+  ImagePtr kept(IMG_Load(path.c_str()));
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(kept->width, 2);
+  EXPECT_EQ(kept->buffer[3], 0x80102030u);
+  // A save that succeeds replaces the file and keeps its permissions; a link is followed.
+  const std::string link = dir + "/link.png";
+  ASSERT_EQ(symlink("picture.png", link.c_str()), 0);
+  ASSERT_EQ(IMG_Save(noisy.get(), link.c_str()), 1);
+  struct stat st {};
+  ASSERT_EQ(lstat(link.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  ImagePtr replaced(IMG_Load(path.c_str()));
+  ASSERT_TRUE(replaced);
+  EXPECT_EQ(replaced->width, 64);
+  // Nothing else is left in the directory.
+  std::remove(link.c_str());
+  std::remove(path.c_str());
+  EXPECT_EQ(rmdir(dir.c_str()), 0) << "a temporary file was left behind";
 }
 
 TEST(ImageFile, JpegWithOversizedHuffmanTableIsRefused) {
@@ -204,24 +309,27 @@ TEST(ImageFile, JpegWithOversizedHuffmanTableIsRefused) {
   bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
   std::fclose(f);
   ASSERT_GT(bytes.size(), 100u);
-  EXPECT_FALSE(img::JpegHuffmanTablesFit(bytes));
+  EXPECT_FALSE(img::JpegSafeToDecode(bytes));
   EXPECT_EQ(IMG_LoadFromMemory(bytes), nullptr);
+  // Reading the header alone builds the tables too: the guard stands in front of that as well.
+  int width = 0, height = 0;
+  EXPECT_FALSE(img::DecodedSize(bytes, &width, &height));
   EXPECT_EQ(IMG_Load(path.c_str()), nullptr);
 
   // A table that runs past its segment is read on, as the decoder does: counts 0x01 x 16 plus
   // a segment length that covers only part of them still adds up beyond 256 here.
   std::vector<uint8_t> truncated = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x03, 0x00};
   truncated.insert(truncated.end(), 16, 0x20);  // 16 * 32 = 512 symbols
-  EXPECT_FALSE(img::JpegHuffmanTablesFit(truncated));
+  EXPECT_FALSE(img::JpegSafeToDecode(truncated));
   // Fill bytes before the start-of-image marker still make a JPEG to the decoder.
   truncated.insert(truncated.begin(), 3, 0xFF);
-  EXPECT_FALSE(img::JpegHuffmanTablesFit(truncated));
+  EXPECT_FALSE(img::JpegSafeToDecode(truncated));
   EXPECT_EQ(IMG_LoadFromMemory(truncated), nullptr);
   // Sound tables and other formats pass.
   std::vector<uint8_t> sound = {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x15, 0x00};
   sound.insert(sound.end(), {0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 9});
-  EXPECT_TRUE(img::JpegHuffmanTablesFit(sound));
-  EXPECT_TRUE(img::JpegHuffmanTablesFit(EncodeRgbaPng({1, 2, 3, 255}, 1, 1)));
+  EXPECT_TRUE(img::JpegSafeToDecode(sound));
+  EXPECT_TRUE(img::JpegSafeToDecode(EncodeRgbaPng({1, 2, 3, 255}, 1, 1)));
   const std::string seeds = RENV_IMAGE_SEEDS;
   ImagePtr jpeg(IMG_Load((seeds + "/tiny.jpg").c_str()));
   EXPECT_TRUE(jpeg);

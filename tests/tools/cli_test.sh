@@ -94,6 +94,14 @@ status=0
 [[ $status == 1 ]] && grep -qx "game/main2.asm:2:10: include cycle: 'game/../game/./main2.asm' is already being assembled" cycle.txt ||
   fail "cycle: $(cat cycle.txt)"
 
+# A device or a directory is refused at once instead of being read without end.
+for bad in /dev/zero game; do
+  printf 'END\n.include "%s"\n' "$bad" > device.asm
+  status=0
+  timeout 10 "$asm" device.asm -o device --stub "$renv" 2> device.txt || status=$?
+  [[ $status == 1 ]] && grep -q "not a file" device.txt || fail "include of $bad: status $status, $(cat device.txt)"
+done
+
 # An image without positions comes back without them through files, as renv-asm reads them.
 printf 'SYS PLN "no positions"\nEND\n' > plain.asm
 "$asm" plain.asm -o plain.img --image-only

@@ -109,14 +109,32 @@ TEST(Collector, OnlyAllocationForcedCollectionsGrowByTheTimingRule) {
   EXPECT_EQ(Count(r.out, "gc: Increasing"), 0u);
 
   // Garbage that fills the table again and again: after 16 quick releasing collections the 17th
-  // doubles it.
+  // doubles it. Each releases all but three: the program memory, "args" and the table register 0
+  // still holds while the next one is allocated.
   Program forced;
   forced.debug = true;
   Repeat(forced, 20 * 510, [&] { forced.Op(BC_NEWTBL_R, 0); });
   r = Execute(forced);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(Count(r.out, "gc: Released 510 tables\n"), 17u) << r.out;
+  EXPECT_EQ(Count(r.out, "gc: Released 509 tables\n"), 17u) << r.out;
   EXPECT_NE(r.out.find("gc: Increasing capacity from 512 to 1024\n"), std::string::npos) << r.out;
+}
+
+TEST(Collector, NewTableKeepsTheTableItReplacesAsARoot) {
+  // 511 tables made one after the other in register 4. The 511th finds the allocation table full
+  // (the program memory, "args" and 510 tables): the collection its allocation runs still sees the
+  // 510th in the register and releases only the 509 before it. At the end that one is garbage
+  // too, and the program memory, "args" and the last table are disposed of.
+  Program p;
+  p.debug = true;
+  Repeat(p, 511, [&] { p.Op(BC_NEWTBL_R, 4); });
+  p.Op(BC_END);
+  RunResult r = Execute(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  std::string gc;
+  for (size_t at = r.out.find("gc: "); at != std::string::npos; at = r.out.find("gc: ", at + 1))
+    gc += r.out.substr(at, r.out.find('\n', at) + 1 - at);
+  EXPECT_EQ(gc, "gc: Released 509 tables\ngc: Released 1 tables\ngc: Disposed 3 tables\n") << r.out;
 }
 
 TEST(Collector, LocalsAndIteratorsAreRoots) {

@@ -1,6 +1,7 @@
 // Jumps, the value stack, subroutine calls, iterators and system calls.
 #include <gtest/gtest.h>
 
+#include "common/allocation.h"
 #include "program_builder.h"
 
 namespace {
@@ -149,18 +150,24 @@ TEST(ControlOpcodes, ReturnWritesTheGrownSizeIntoTheCallingInstruction) {
   EXPECT_LT(first, second);
 }
 
-TEST(ControlOpcodes, ImageCallSizeHintsAreCappedAtLoad) {
-  // The subroutine prints its fresh local table, whose size is the call's hint as loaded.
+TEST(ControlOpcodes, ImageCallSizeHintsAreTakenAsGiven) {
+  // The subroutine prints its fresh local table, whose size is the call's hint as the image gives
+  // it (hints below 1 make one bucket). Each hint runs twice through one instruction: the second
+  // call gets the size the first table had, from the pool.
   const struct {
     int32_t hint;
     const char* size;
-  } cases[] = {{3, ", 0/3, 0, 0\n"},        {1024, ", 0/1024, 0, 0\n"},    {1025, ", 0/1024, 0, 0\n"},
-               {65536, ", 0/1024, 0, 0\n"}, {INT32_MAX, ", 0/1024, 0, 0\n"}, {0, ", 0/1, 0, 0\n"},
+  } cases[] = {{3, ", 0/3, 0, 0\n"},        {1024, ", 0/1024, 0, 0\n"}, {1025, ", 0/1025, 0, 0\n"},
+               {4096, ", 0/4096, 0, 0\n"}, {1 << 20, ", 0/1048576, 0, 0\n"}, {0, ", 0/1, 0, 0\n"},
                {-7, ", 0/1, 0, 0\n"}};
   for (const auto& c : cases) {
     Program p;
+    p.LoadN(6, 2);
+    p.LoadN(5, 1);
     int32_t label = p.Op(BC_LOAD_R_L, 7, 0);
-    p.Op(BC_CALL_R, 7, c.hint);
+    int32_t loop = p.Op(BC_CALL_R, 7, c.hint);
+    p.Op(BC_SUB_R_R, 6, 5);
+    p.Op(BC_JMPT_R, 6, loop);
     p.Op(BC_END);
     p.At(label).b.i = p.Op(BC_MLOCAL);
     p.Op(BC_MGET_R, 1);
@@ -169,7 +176,33 @@ TEST(ControlOpcodes, ImageCallSizeHintsAreCappedAtLoad) {
     p.Op(BC_RET);
     RunResult r = Execute(p);
     EXPECT_EQ(r.status, 0) << r.error;
-    EXPECT_NE(r.out.find(c.size), std::string::npos) << c.hint << ": " << r.out;
+    size_t first = r.out.find(c.size);
+    EXPECT_NE(first, std::string::npos) << c.hint << ": " << r.out;
+    EXPECT_NE(r.out.find(c.size, first + 1), std::string::npos) << c.hint << ": " << r.out;
+  }
+}
+
+TEST(ControlOpcodes, CallWhoseTableCannotBeAllocatedEndsTheRun) {
+  // A recursion asking for 2^31 - 1 buckets (16 GiB) per call; the hook refuses what no test
+  // machine should hand out. Once with a fresh table, once with a pooled one to be resized.
+  for (bool pooled : {false, true}) {
+    Program p;
+    int32_t label = p.Op(BC_LOAD_R_L, 7, 0);
+    if (pooled) {
+      int32_t small = p.Op(BC_LOAD_R_L, 8, 0);
+      p.Op(BC_CALL_R, 8, 4);
+      p.At(small).b.i = p.Here() + 2;
+    }
+    int32_t call = p.Op(BC_CALL_R, 7, INT32_MAX);
+    p.Op(BC_END);
+    p.Op(BC_RET);  // the small call's body
+    p.At(label).b.i = call;  // calls itself
+    p.lines = {{call, 3}};
+    FailAllocationsAbove(size_t{1} << 30);
+    RunResult r = Execute(p);
+    ClearAllocationFailures();
+    EXPECT_EQ(r.status, 1) << pooled;
+    EXPECT_EQ(r.error, ":3: runtime error: Out of memory (BC_CALL_R)") << pooled;
   }
 }
 

@@ -1,6 +1,7 @@
 // Allocation failures: the tables stay usable and a run ends with a runtime error instead of
 // dereferencing null. Failure is forced with an address-space limit, which sanitizer runtimes
-// (they reserve terabytes of shadow memory) cannot run under, so those builds skip these tests.
+// (they reserve terabytes of shadow memory) cannot run under, so those builds skip these tests;
+// the growth cases also run with the allocation hook, which works everywhere.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/allocation.h"
 #include "hash_table/hash_table.h"
 #include "program_builder.h"
 
@@ -145,18 +147,23 @@ const GrowthCase kGrowthCases[] = {
       ":2: runtime error: Out of memory (BC_LOAD_R_S)"}},
 };
 
+Program GrowthProgram(const GrowthCase& c) {
+  Program p;
+  p.Op(BC_NEWTBL_R, 5);
+  p.LoadN(1, 0);
+  p.LoadN(3, 1);
+  int32_t loop = p.Here();
+  c.loop(p);
+  p.Op(BC_JMP, loop);
+  p.lines = {{0, 1}, {loop, 2}};
+  return p;
+}
+
 TEST(OutOfMemory, GrowingProgramsEndWithTheRuntimeError) {
   if (kSanitized) GTEST_SKIP() << "address-space limits do not work under sanitizers";
   for (const GrowthCase& c : kGrowthCases) {
     SCOPED_TRACE(c.name);
-    Program p;
-    p.Op(BC_NEWTBL_R, 5);
-    p.LoadN(1, 0);
-    p.LoadN(3, 1);
-    int32_t loop = p.Here();
-    c.loop(p);
-    p.Op(BC_JMP, loop);
-    p.lines = {{0, 1}, {loop, 2}};
+    Program p = GrowthProgram(c);
     RunResult r;
     {
       AddressSpaceLimit limit(64 << 20);
@@ -165,6 +172,23 @@ TEST(OutOfMemory, GrowingProgramsEndWithTheRuntimeError) {
     }
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), r.error), c.errors.end()) << r.error;
+  }
+}
+
+// The same programs with the shortage forced by the allocation hook instead of a limit: fast, and
+// run under the sanitizers too. The request that fails lies deep in the growth (tables resized,
+// collections run, pool blocks in use) at a different place each time.
+TEST(OutOfMemory, GrowingProgramsEndWithTheRuntimeErrorWhenTheHookFails) {
+  for (const GrowthCase& c : kGrowthCases) {
+    for (uint64_t n : {997u, 20011u}) {
+      SCOPED_TRACE(std::string(c.name) + ", request " + std::to_string(n));
+      Program p = GrowthProgram(c);
+      FailAllocationNumber(n);
+      RunResult r = Execute(p);
+      ClearAllocationFailures();
+      EXPECT_EQ(r.status, 1);
+      EXPECT_NE(std::find(c.errors.begin(), c.errors.end(), r.error), c.errors.end()) << r.error;
+    }
   }
 }
 

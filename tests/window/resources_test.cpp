@@ -275,6 +275,31 @@ TEST_F(Resources, ACurrentFontIdWithoutAFontWritesNothing) {
   rmdir(dir);
 }
 
+// The built-in font is made on first use; a run that frees or replaces font 0 before that must see
+// exactly what it would have seen had the font been made at start.
+TEST_F(Resources, BuiltInFontMadeOnFirstUseBehavesAsIfMadeAtStart) {
+  WIN_Close();
+  WIN_Init();
+  WIN_Set("t", 200, 100, 0, 1, 64, 48);
+  WIN_SetCaret(3, 4);
+  WIN_Write("abc", -1, 0);  // the current font, never named
+  EXPECT_EQ(WIN_CaretX(), 3 + 24);
+
+  WIN_Close();
+  WIN_Init();
+  WIN_FreeFont(0);
+  EXPECT_EQ(WIN_FontExists(0), 0);
+  WIN_Set("t", 200, 100, 0, 1, 64, 48);
+  WIN_SetCaret(3, 4);
+  WIN_Write("abc", -1, 0);
+  EXPECT_EQ(WIN_CaretX(), 3);  // no font: nothing written
+
+  WIN_Close();
+  WIN_Init();
+  EXPECT_EQ(WIN_LoadFont(0, "/nonexistent/renv-font"), 0);  // a failed replacement still removes it
+  EXPECT_EQ(WIN_FontExists(0), 0);
+}
+
 TEST_F(Resources, DefaultFontMetrics) {
   EXPECT_EQ(WIN_FontExists(0), 1);
   EXPECT_EQ(WIN_FontHeight(0), 16);

@@ -55,6 +55,28 @@ TEST(WindowLayout, HugeSizesSaturateAndZeroDisplayStaysFinite) {
   EXPECT_DOUBLE_EQ(f.scaleX, 640.0);
 }
 
+TEST(WindowLayout, MinimumSizeOfAResizableWindowStaysWithinTheArea) {
+  struct Case {
+    int32_t fullScreen, scale, minW, minH, areaW, areaH;
+    int32_t minClientW, minClientH;
+  };
+  const Case cases[] = {
+      {0, 0, 32768, 32768, 1280, 1000, 1280, 1000},   // past X's limit: the area
+      {0, 0, 20000, 300, 1280, 1000, 1280, 300},      // each side on its own
+      {0, 0, 640, 480, 1280, 1000, 640, 480},         // within the area: unchanged
+      {0, 0, 640, 480, 0, -5, 1, 1},                  // unknown area: no minimum to speak of
+      {0, 1, 32768, 32768, 1280, 1000, 0, 0},         // scaled and full-screen windows have none
+      {1, 0, 32768, 32768, 1280, 1000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WindowLayout l = ComputeLayout(100, 100, c.fullScreen, c.scale, c.minW, c.minH, 1280, 1024);
+    ClampMinimumToArea(l, c.areaW, c.areaH);
+    EXPECT_EQ(l.minClientWidth, c.minClientW) << c.minW << " in " << c.areaW;
+    EXPECT_EQ(l.minClientHeight, c.minClientH) << c.minH << " in " << c.areaH;
+    EXPECT_EQ(l.clientWidth, c.fullScreen ? 1280 : 100);  // the client size is not the clamp's
+  }
+}
+
 TEST(WindowLayout, CentringTruncatesEachHalf) {
   int32_t x, y;
   CentreIn({0, 0, 1920, 1080}, 640, 400, &x, &y);

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "asm_constants.h"
+#include "asm_lexer.h"
 #include "asm_syntax.h"
 #include "commands/command_list.h"
 #include "vm/opcodes.h"
@@ -18,32 +19,7 @@
 namespace renv::tools {
 namespace {
 
-struct Token {
-  enum Kind { Word, String, Raw, At } kind = Word;
-  std::string text;  // the word, the decoded string bytes, or the text after '#' / '@'
-  int column = 0;    // 1-based
-};
-
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '.'; }
-bool IsSpace(char c) { return c == ' ' || c == '\t'; }
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string Quoted(std::string_view s) { return Cat("'", s, "'"); }
-
-bool IsIdentifier(std::string_view w) {
-  if (w.empty() || !IsIdentStart(w[0])) return false;
-  for (char c : w) {
-    if (!IsIdentChar(c)) return false;
-  }
-  return true;
-}
 
 // "r0".."r9" in either case: what a SYS argument reads as a register.
 std::optional<int> RegisterNumber(std::string_view w) {
@@ -73,47 +49,6 @@ const char* KindName(OperandKind kind) {
   }
 }
 
-// Labels at the start of a line ("a: b: INSTR"): their names and columns, and where the rest starts.
-struct LineStart {
-  std::vector<std::pair<std::string_view, int>> labels;
-  size_t head = 0;  // first character of the mnemonic or directive (the line's size when none)
-};
-
-LineStart SplitLabels(std::string_view text) {
-  LineStart out;
-  size_t pos = 0;
-  for (;;) {
-    while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    size_t end = pos;
-    if (end < text.size() && IsIdentStart(text[end])) {
-      while (end < text.size() && IsIdentChar(text[end])) ++end;
-    }
-    if (end == pos || end >= text.size() || text[end] != ':') break;
-    out.labels.emplace_back(text.substr(pos, end - pos), static_cast<int>(pos) + 1);
-    pos = end + 1;
-  }
-  out.head = pos;
-  return out;
-}
-
-// The mnemonic or directive word of a line ("" for blank and comment lines).
-std::string_view HeadWord(std::string_view text, size_t pos) {
-  size_t end = pos;
-  while (end < text.size() && !IsSpace(text[end]) && text[end] != ';') ++end;
-  return text.substr(pos, end - pos);
-}
-
-template <typename Fn>
-void ForEachLine(std::string_view source, Fn fn) {
-  while (!source.empty()) {
-    size_t nl = source.find('\n');
-    std::string_view line = source.substr(0, nl);
-    source = nl == std::string_view::npos ? std::string_view() : source.substr(nl + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    fn(line);
-  }
-}
-
 // A file that places its own positions (or asks for none) gets no automatic ones.
 bool HasPositionDirectives(std::string_view source) {
   bool found = false;
@@ -124,8 +59,8 @@ bool HasPositionDirectives(std::string_view source) {
   return found;
 }
 
-// Includes nest at most this deep; cycles are found earlier, this only bounds the recursion for
-// files that are distinct but generated without end (a path growing by "x/" each time).
+// Includes nest at most this deep. Cycles are found by identity first; this bounds the recursion
+// for a reader whose identities would not reveal one.
 constexpr size_t kMaxIncludeDepth = 64;
 
 std::string DirectoryOf(const std::string& path) {
@@ -240,124 +175,10 @@ class Assembler {
 
   // Splits the operand list; false after reporting a lexical error.
   bool Tokenize(std::string_view text, size_t pos, std::vector<Token>& out) {
-    auto skipSpace = [&] {
-      while (pos < text.size() && IsSpace(text[pos])) ++pos;
-    };
-    auto atEnd = [&] { return pos >= text.size() || text[pos] == ';'; };
-    skipSpace();
-    if (atEnd()) return true;
-    for (;;) {
-      Token t;
-      t.column = static_cast<int>(pos) + 1;
-      char c = text[pos];
-      if (c == '"') {
-        t.kind = Token::String;
-        if (!StringLiteral(text, pos, t.text)) return false;
-      } else {
-        size_t start = pos;
-        if (c == '#' || c == '@') {
-          t.kind = c == '#' ? Token::Raw : Token::At;
-          ++pos;
-          start = pos;
-          while (pos < text.size() && !IsSpace(text[pos]) && text[pos] != ',' && text[pos] != ';' &&
-                 text[pos] != '@')
-            ++pos;
-        } else {
-          while (pos < text.size() && text[pos] != ',' && text[pos] != ';' && text[pos] != '@') ++pos;
-        }
-        size_t end = pos;
-        while (end > start && IsSpace(text[end - 1])) --end;
-        t.text = std::string(text.substr(start, end - start));
-        if (size_t gap = t.text.find_first_of(" \t"); gap != std::string::npos) {
-          while (IsSpace(text[start + gap])) ++gap;
-          Error(static_cast<int>(start + gap) + 1, "expected ',' between operands");
-          return false;
-        }
-        if (t.text.empty()) {
-          Error(t.column, c == ',' ? "missing operand" : "empty operand");
-          return false;
-        }
-      }
-      out.push_back(std::move(t));
-      skipSpace();
-      if (atEnd()) return true;
-      if (text[pos] == '@') continue;
-      if (text[pos] != ',') {
-        Error(static_cast<int>(pos) + 1, "expected ',' between operands");
-        return false;
-      }
-      ++pos;
-      skipSpace();
-      if (atEnd()) {
-        Error(static_cast<int>(pos) + 1, "missing operand after ','");
-        return false;
-      }
-    }
-  }
-
-  // Reads a "..." literal starting at text[pos]; leaves pos behind the closing quote.
-  bool StringLiteral(std::string_view text, size_t& pos, std::string& out) {
-    size_t open = pos++;
-    while (pos < text.size() && text[pos] != '"') {
-      char c = text[pos];
-      if (c != '\\') {
-        out += c;
-        ++pos;
-        continue;
-      }
-      size_t escape = pos;
-      if (++pos >= text.size()) break;
-      char e = text[pos++];
-      switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
-        case 'a': out += '\a'; break;
-        case 'b': out += '\b'; break;
-        case 'f': out += '\f'; break;
-        case 'v': out += '\v'; break;
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case '\'': out += '\''; break;
-        case '?': out += '?'; break;
-        case 'x': {
-          // One or two hex digits (not C's unlimited run), so "\x00" + "1" stays two bytes.
-          int value = 0, digits = 0;
-          while (digits < 2 && pos < text.size() && HexDigit(text[pos]) >= 0) {
-            value = value * 16 + HexDigit(text[pos++]);
-            ++digits;
-          }
-          if (digits == 0) {
-            Error(static_cast<int>(escape) + 1, "'\\x' needs hex digits");
-            return false;
-          }
-          out += static_cast<char>(value);
-          break;
-        }
-        default:
-          if (e >= '0' && e <= '7') {
-            int value = e - '0', digits = 1;
-            while (digits < 3 && pos < text.size() && text[pos] >= '0' && text[pos] <= '7') {
-              value = value * 8 + (text[pos++] - '0');
-              ++digits;
-            }
-            if (value > 255) {
-              Error(static_cast<int>(escape) + 1, "octal escape above \\377");
-              return false;
-            }
-            out += static_cast<char>(value);
-          } else {
-            Error(static_cast<int>(escape) + 1, Cat("unknown escape '\\", std::string(1, e), "'"));
-            return false;
-          }
-      }
-    }
-    if (pos >= text.size()) {
-      Error(static_cast<int>(open) + 1, "unterminated string");
-      return false;
-    }
-    ++pos;  // closing quote
-    return true;
+    LexError error;
+    if (TokenizeOperands(text, pos, out, error)) return true;
+    Error(error.column, std::move(error.message));
+    return false;
   }
 
   void DefineLabel(std::string_view name, int column) {

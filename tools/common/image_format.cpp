@@ -181,6 +181,14 @@ std::string DefaultStub() {
 }
 
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& error) {
+  // A device or a directory would be read without end or fail obscurely; a pipe (/dev/stdin in a
+  // shell pipeline) ends when its writer does, so it stays allowed.
+  struct stat info;
+  if (::stat(path.c_str(), &info) == 0 &&
+      (S_ISDIR(info.st_mode) || S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))) {
+    error = Cat("cannot read '", path, "': not a file");
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = Cat("cannot open '", path, "': ", std::strerror(errno));

@@ -1,5 +1,7 @@
 ; Calls asking for huge local tables: once returning, then recursing to the frame limit. The
-; loader caps the hints, so this takes little memory (the fuzzer once ran out of it here).
+; tables get exactly the buckets asked for: the first is more than the fuzzer lets anyone allocate
+; and ends the run with "Out of memory (BC_CALL_R)"; unused buckets cost no memory (the fuzzer
+; once ran out of it here).
 .file "main"
 .line 1
     LOAD_R_L r9, leaf

@@ -1,0 +1,132 @@
+// The out-of-memory flag, the reserve that lets the failing instruction finish, and the hooks.
+//
+// The reserve is address space, not memory: a PROT_NONE mapping costs no pages, but it counts
+// against an address-space limit just as the heap does, and unmapping it makes room for malloc to
+// extend its heap or map a new arena. It must be larger than the smallest extension malloc asks
+// the system for (1 MiB with glibc when the heap cannot grow in place).
+#include "common/allocation.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(__unix__) || defined(__APPLE__)
+#include <sys/mman.h>
+#define RENV_HAVE_MMAP 1
+#endif
+
+bool gOutOfMemory;
+
+namespace {
+
+constexpr size_t kReserveBytes = size_t{4} << 20;
+// No object may be larger than PTRDIFF_MAX (pointer differences inside it must fit), and no system
+// hands out that much: a request above it is refused without asking.
+constexpr size_t kLargestRequest = static_cast<size_t>(PTRDIFF_MAX);
+
+void* sReserve;
+uint64_t sRequests;
+uint64_t sFailingRequest;  // 0: none
+size_t sFailAbove;         // 0: none
+
+void ReleaseReserve() {
+#ifdef RENV_HAVE_MMAP
+  if (sReserve) munmap(sReserve, kReserveBytes);
+#endif
+  sReserve = nullptr;
+}
+
+// Whether a request can be met at all (the retry after spending the reserve asks again).
+bool Possible(size_t bytes) { return bytes <= kLargestRequest && (sFailAbove == 0 || bytes <= sFailAbove); }
+
+// Counts a new request; true when the hook makes it fail its first attempt.
+bool FailsFirstAttempt() { return ++sRequests == sFailingRequest; }
+
+}  // namespace
+
+void ArmMemoryReserve() {
+  gOutOfMemory = false;
+#ifdef RENV_HAVE_MMAP
+  if (sReserve) return;
+  void* p = mmap(nullptr, kReserveBytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  sReserve = p == MAP_FAILED ? nullptr : p;
+#endif
+}
+
+void DropMemoryReserve() {
+  ReleaseReserve();
+  gOutOfMemory = false;
+}
+
+void ReportOutOfMemory() {
+  ReleaseReserve();
+  gOutOfMemory = true;
+}
+
+void* AllocateOrReport(size_t bytes) {
+  bool failing = FailsFirstAttempt();
+  if (!Possible(bytes)) {
+    ReportOutOfMemory();
+    return nullptr;
+  }
+  if (!failing) {
+    if (void* p = std::malloc(bytes)) return p;
+  }
+  ReportOutOfMemory();
+  return std::malloc(bytes);
+}
+
+void* AllocateZeroedOrReport(size_t count, size_t size) {
+  size_t bytes = CheckedMultiply(count, size);
+  bool failing = FailsFirstAttempt();
+  if (!Possible(bytes)) {
+    ReportOutOfMemory();
+    return nullptr;
+  }
+  if (!failing) {
+    if (void* p = std::calloc(count, size)) return p;
+  }
+  ReportOutOfMemory();
+  return std::calloc(count, size);
+}
+
+void* ReallocateOrReport(void* block, size_t bytes) {
+  bool failing = FailsFirstAttempt();
+  if (!Possible(bytes)) {
+    ReportOutOfMemory();
+    return nullptr;
+  }
+  if (!failing) {
+    if (void* p = std::realloc(block, bytes)) return p;
+  }
+  ReportOutOfMemory();
+  return std::realloc(block, bytes);
+}
+
+void* AllocateOrExit(size_t bytes) {
+  if (void* p = AllocateOrReport(bytes)) return p;
+  // The same line a run that ends with an error leaves, after everything the program wrote.
+  std::fflush(stdout);
+  std::fputs("(renv) Out of memory\n", stdout);
+  std::fflush(stdout);
+  std::_Exit(1);
+}
+
+size_t CheckedAdd(size_t a, size_t b) {
+  size_t sum;
+  return __builtin_add_overflow(a, b, &sum) ? SIZE_MAX : sum;
+}
+
+size_t CheckedMultiply(size_t a, size_t b) {
+  size_t product;
+  return __builtin_mul_overflow(a, b, &product) ? SIZE_MAX : product;
+}
+
+void FailAllocationNumber(uint64_t n) { sFailingRequest = n ? sRequests + n : 0; }
+void FailAllocationsAbove(size_t bytes) { sFailAbove = bytes; }
+uint64_t AllocationRequests() { return sRequests; }
+
+void ClearAllocationFailures() {
+  sFailingRequest = 0;
+  sFailAbove = 0;
+}
