@@ -10,6 +10,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RENV_POOL_DISABLED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RENV_POOL_DISABLED 1
+#endif
+#endif
 
 enum class BlockSize : unsigned char {
   k16 = 0,  // a Variable
@@ -19,8 +28,56 @@ enum class BlockSize : unsigned char {
 
 constexpr size_t BlockBytes(BlockSize s) { return size_t{16} << static_cast<unsigned>(s); }
 
+// Blocks kept per size class and thread. The collector's allocation table grows when collections
+// come often, and one sweep then frees tens of thousands of small tables at once; a list that
+// can take them all lets the next round of tables be built without malloc (1.5x less CPU time on
+// a churn of small linked tables than with 8192). At most 7 MB stays held per thread, and only
+// after a program has had that much live in small blocks.
+#ifdef RENV_POOL_DISABLED
+constexpr uint32_t kPoolCapacity = 0;
+#else
+constexpr uint32_t kPoolCapacity = 65536;
+#endif
+
+// The lists of one thread. Constant-initialised and trivially destructible, so that the inline
+// fast paths below reach them without a thread-local initialisation guard; the object that hands
+// a thread's blocks back to malloc when the thread ends is registered by the slow paths.
+struct PoolFreeBlock {
+  PoolFreeBlock* next;
+};
+struct PoolLists {
+  PoolFreeBlock* head[3];
+  uint32_t count[3];
+  bool cleanupRegistered;
+};
+inline constinit thread_local PoolLists gPoolLists{};
+
+// The out-of-line halves of PoolTake and PoolGive: malloc, or free when the list is full.
+void* PoolTakeSlow(BlockSize s);
+void PoolGiveSlow(BlockSize s, void* block);
+
 // A block of at least BlockBytes(s) bytes, uninitialised. Never null: running out of memory raises
 // the flag of common/allocation.h (see AllocateOrExit there).
-void* PoolTake(BlockSize s);
+inline void* PoolTake(BlockSize s) {
+  PoolLists& lists = gPoolLists;
+  unsigned i = static_cast<unsigned>(s);
+  PoolFreeBlock* block = lists.head[i];
+  if (__builtin_expect(block == nullptr, 0)) return PoolTakeSlow(s);
+  lists.head[i] = block->next;
+  --lists.count[i];
+  return block;
+}
+
 // Gives a block of size class s back (null is ignored).
-void PoolGive(BlockSize s, void* block);
+inline void PoolGive(BlockSize s, void* block) {
+  PoolLists& lists = gPoolLists;
+  unsigned i = static_cast<unsigned>(s);
+  if (__builtin_expect(!block || !lists.cleanupRegistered || lists.count[i] >= kPoolCapacity, 0)) {
+    PoolGiveSlow(s, block);
+    return;
+  }
+  PoolFreeBlock* b = static_cast<PoolFreeBlock*>(block);
+  b->next = lists.head[i];
+  lists.head[i] = b;
+  ++lists.count[i];
+}

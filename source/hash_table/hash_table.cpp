@@ -28,7 +28,7 @@ static_assert(sizeof(HashTable) <= BlockBytes(BlockSize::k32));
 
 char* InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
 
-HashEntry* AllocateEntry(const char* str, int32_t key, void* data) {
+HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data) {
   HashEntry* entry;
   if (!str) {
     entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
@@ -46,6 +46,7 @@ HashEntry* AllocateEntry(const char* str, int32_t key, void* data) {
   }
   entry->data = data;
   entry->intKey = key;
+  entry->hash = hash;
   entry->next = nullptr;
   return entry;
 }
@@ -79,13 +80,11 @@ void ReleaseBuckets(HashEntry** buckets, uint32_t n) {
 
 // --- Chains -----------------------------------------------------------------------------------
 
-bool KeyMatches(const HashEntry* e, const char* str, int32_t key) {
+bool KeyMatches(const HashEntry* e, uint32_t hash, const char* str, int32_t key) {
   if (e->intKey != key) return false;
   if (!str) return e->strKey == nullptr;
-  return e->strKey && e->strKey[0] == str[0] && std::strcmp(e->strKey, str) == 0;
+  return e->hash == hash && e->strKey && HT_SameKey(e->strKey, str);
 }
-
-uint32_t EntryHash(const HashEntry* e) { return HT_Hash(e->strKey, e->intKey); }
 
 void LinkAtHead(HashTable* ht, HashEntry* e, uint32_t hash) {
   HashEntry** head = &ht->buckets[HT_BucketOf(ht, hash)];
@@ -96,7 +95,7 @@ void LinkAtHead(HashTable* ht, HashEntry* e, uint32_t hash) {
 // The link that points at the matching entry, or the null link at the chain's end.
 HashEntry** FindLink(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry** link = &ht->buckets[HT_BucketOf(ht, hash)];
-  while (*link && !KeyMatches(*link, str, key)) link = &(*link)->next;
+  while (*link && !KeyMatches(*link, hash, str, key)) link = &(*link)->next;
   return link;
 }
 
@@ -122,7 +121,7 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
     *added = false;
     return *link;
   }
-  HashEntry* e = AllocateEntry(str, key, data);
+  HashEntry* e = AllocateEntry(hash, str, key, data);
   *link = e;
   ++ht->entries;
   *added = true;
@@ -212,7 +211,7 @@ void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data) {
 }
 
 void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data) {
-  LinkAtHead(ht, AllocateEntry(str, key, data), hash);
+  LinkAtHead(ht, AllocateEntry(hash, str, key, data), hash);
   ++ht->entries;
   GrowIfLoaded(ht);
 }
@@ -291,17 +290,19 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
 
 // --- Entry surgery ----------------------------------------------------------------------------
 
-HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) { return AllocateEntry(str, key, data); }
+HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) {
+  return AllocateEntry(HT_Hash(str, key), str, key, data);
+}
 
 void HT_FreeEntry(HashEntry* entry) { ReleaseEntry(entry); }
 
 void HT_AddEntry(HashTable* ht, HashEntry* entry) {
-  LinkAtHead(ht, entry, EntryHash(entry));
+  LinkAtHead(ht, entry, entry->hash);
   ++ht->entries;
 }
 
 int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
-  HashEntry** link = &ht->buckets[HT_BucketOf(ht, EntryHash(entry))];
+  HashEntry** link = &ht->buckets[HT_BucketOf(ht, entry->hash)];
   while (*link && *link != entry) link = &(*link)->next;
   if (!*link) return 0;
   *link = entry->next;
@@ -328,7 +329,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
     HashEntry* e = old[i];
     while (e) {
       HashEntry* next = e->next;
-      LinkAtHead(ht, e, EntryHash(e));
+      LinkAtHead(ht, e, e->hash);  // stored: rehashing never hashes a key again
       ++moved;
       e = next;
     }
@@ -364,6 +365,7 @@ void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
     if (e->intKey != target) {
       HT_RemoveEntry(ht, e);
       e->intKey = target;
+      e->hash = HT_Hash(nullptr, target);
       HT_AddEntry(ht, e);
     }
     ++target;

@@ -30,6 +30,7 @@ struct HashEntry {
   void* data;        // the caller's value; may be null
   char* strKey;      // owned by the table (never replace it); null for an integer key
   int32_t intKey;    // the integer key, or the integer part of a string key
+  uint32_t hash;     // HT_Hash(strKey, intKey), kept by the table (never replace it)
   HashEntry* next;   // next entry of the same bucket
 };
 
@@ -107,14 +108,22 @@ inline uint32_t HT_BucketOf(const HashTable* ht, uint32_t hash) {
   return (size & (size - 1)) == 0 ? (hash & (size - 1)) : (hash % size);
 }
 
+// Equal C strings. The lookups compare bytes only after the stored hashes matched, that is almost
+// only for the key they are looking for, and keys are short: a plain loop beats a library call.
+inline bool HT_SameKey(const char* a, const char* b) {
+  for (; *a == *b; ++a, ++b)
+    if (*a == '\0') return true;
+  return false;
+}
+
 // First entry of the chain matching the key: with a string part, same intKey and equal non-null
 // strKey; without, same intKey and null strKey. Inline because it is the interpreter's field access.
+// `hash` must be HT_Hash(str, key): string entries are told apart by their stored hash first.
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
-    // The first-byte test settles most mismatches without a call.
     for (; e; e = e->next)
-      if (e->intKey == key && e->strKey && e->strKey[0] == str[0] && std::strcmp(e->strKey, str) == 0) return e;
+      if (e->hash == hash && e->intKey == key && e->strKey && HT_SameKey(e->strKey, str)) return e;
   } else {
     for (; e; e = e->next)
       if (e->intKey == key && !e->strKey) return e;

@@ -11,6 +11,15 @@
 #include "vm/marker.h"
 #include "vm/renv.h"
 
+// Sanitizer builds keep the full teardown at the end of the run, so their leak checks see it.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define RENV_FULL_TEARDOWN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define RENV_FULL_TEARDOWN 1
+#endif
+#endif
+
 int main(int argc, char** argv) {
   if (argc <= 0) return 1;
   ReserveStandardDescriptors();
@@ -25,6 +34,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallStopSignals();
+#ifndef RENV_FULL_TEARDOWN
+  RENV_SetExitAfterRun(1);
+#endif
   const int status = RENV_RunFile(self, argc, argv, 0);
   // The desktop runner waits for a key after an error ("pause"); Linux shells have no such
   // command, and a console program should not hang on error, so nothing is run and nothing waits.

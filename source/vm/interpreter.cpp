@@ -51,6 +51,7 @@ const Instruction* sInstruction;
 int32_t sRunning;
 
 static uint64_t sStepLimit;
+static int sExitAfterRun;
 
 int32_t CurrentMilliseconds() {
   timespec ts;
@@ -59,6 +60,7 @@ int32_t CurrentMilliseconds() {
 }
 
 void RENV_SetStepLimit(uint64_t maxInstructions) { sStepLimit = maxInstructions; }
+void RENV_SetExitAfterRun(int on) { sExitAfterRun = on; }
 
 namespace {
 
@@ -122,6 +124,13 @@ int Shutdown(int32_t startTime) {
     std::printf("renv: Iterator stack index: %d\n", sIteratorStackIndex);
     std::printf("renv: Stack index:          %d\n", sStackIndex);
     std::printf("renv: Call stack index:     %d\n\n", sCallStackIndex);
+  }
+  // Without the debug flag the final collection is invisible; the process ends next and takes
+  // every block with it faster than freeing them one by one would.
+  if (sExitAfterRun && !sDebugOutput) {
+    gStopRequested = 0;
+    std::fflush(stdout);
+    return sError[0] ? 1 : 0;
   }
   // Strings go first; table references stay, so the last collection sees the same roots as any
   // other and the rest is disposed of. Dead slots may hold what a cursor or a command wrote there.

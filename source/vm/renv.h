@@ -40,6 +40,15 @@ int RENV_Run(int argc, char** argv);
 // error, a loader message for a malformed image, or "" when there was none. Valid until the next run.
 const char* RENV_Error();
 
+// For a runner whose process exits as soon as the run returns. With `on` non-zero, a run whose
+// image has the debug flag off ends by releasing the system (files flushed and closed, window and
+// audio closed) and stdout flushed, but leaves its tables and strings to the operating system
+// instead of collecting and freeing them one by one: with a million table entries that teardown
+// costs as much as the run. The result and the error text are those of a full teardown. With the
+// debug flag on, the final collection and its messages stay. No further run may follow in the
+// process. Off by default: in-process runs (tests, fuzzers) free everything, so leaks stay visible.
+void RENV_SetExitAfterRun(int on);
+
 // Stops the run after the current instruction without an error (status 0). Called when the user
 // closes the program's window (through SYS_TerminateProgram).
 void TerminateProgram();

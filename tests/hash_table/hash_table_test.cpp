@@ -209,6 +209,44 @@ TEST_F(HashTableTest, EntriesMoveBetweenTablesByIdentity) {
   HT_Free(to, nullptr);
 }
 
+TEST_F(HashTableTest, KeysWithEqualHashesAreToldApartByTheirBytes) {
+  // djb2 multiplies by 33: "aZ" and "b9" hash alike, as do "aZaZ" and "aZb9", so only the bytes
+  // tell them apart once the hashes matched.
+  ASSERT_EQ(HT_StringHash("aZ"), HT_StringHash("b9"));
+  ASSERT_EQ(HT_StringHash("aZaZ"), HT_StringHash("aZb9"));
+  HashTable* ht = HT_Create(1);
+  const char* keys[] = {"aZ", "b9", "aZaZ", "aZb9"};
+  for (intptr_t i = 0; i < 4; ++i) EXPECT_EQ(HT_AddPH(ht, HT_StringHash(keys[i]), keys[i], 0, Tag(i + 1)), 1);
+  EXPECT_EQ(HT_Add(ht, "b9", 0, Tag(9)), 0);
+  HT_Resize(ht, 1);  // one chain: every lookup passes the other keys
+  for (intptr_t i = 0; i < 4; ++i) EXPECT_EQ(HT_GetPH(ht, HT_StringHash(keys[i]), keys[i], 0), Tag(i + 1));
+  EXPECT_EQ(HT_Get(ht, "aZa", 0), nullptr);  // a prefix of a key
+  EXPECT_EQ(HT_Get(ht, "b9", 1), nullptr);   // same string, other integer part
+  EXPECT_EQ(HT_Delete(ht, "b9", 0, nullptr), 1);
+  EXPECT_EQ(HT_Get(ht, "aZ", 0), Tag(1));
+  EXPECT_EQ(HT_Get(ht, "b9", 0), nullptr);
+  HT_Free(ht, nullptr);
+}
+
+TEST_F(HashTableTest, RenumberedEntriesSurviveRehashingAndSurgery) {
+  // After HT_ReIndex the entries live under their new keys for every later operation, not only
+  // for the lookup right after it: growth, shrinking, removal by identity and deletion.
+  HashTable* ht = HT_Create(8);
+  for (int32_t k = 0; k < 40; k += 2) HT_Add(ht, nullptr, k, Tag(k + 1));  // 0, 2, .., 38
+  HT_ReIndex(ht, 0, 38);                                                     // -> 0 .. 19
+  for (int32_t k = 100; k < 140; ++k) HT_Add(ht, nullptr, k, Tag(k + 1));   // grows
+  HT_Resize(ht, 3);                                                          // not a power of two
+  for (int32_t k = 0; k < 20; ++k) ASSERT_EQ(HT_Get(ht, nullptr, k), Tag(2 * k + 1)) << k;
+  HashEntry* e = HT_GetEntry(ht, nullptr, 7);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(HT_RemoveEntry(ht, e), 1);
+  HT_FreeEntry(e);
+  for (int32_t k = 100; k < 140; ++k) EXPECT_EQ(HT_Delete(ht, nullptr, k, nullptr), 1);
+  for (int32_t k = 0; k < 20; ++k) EXPECT_EQ(HT_Delete(ht, nullptr, k, nullptr), k == 7 ? 0 : 1) << k;
+  EXPECT_EQ(ht->entries, 0);
+  HT_Free(ht, nullptr);
+}
+
 TEST_F(HashTableTest, ManyInsertionsAndDeletionsAgreeWithAMap) {
   // Random churn against std::map: contents, counts and the bucket invariant after every step.
   std::mt19937 rng(12345);
