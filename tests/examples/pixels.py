@@ -92,8 +92,8 @@ def main():
         print(span(rows, sys.argv[3].lower(), int(sys.argv[4]), int(sys.argv[5])))
         return
     failures = []
-    with open(sys.argv[3]) as spec:
-        for number, line in enumerate(spec, 1):
+    with open(sys.argv[3]) as facts:
+        for number, line in enumerate(facts, 1):
             words = line.split("#", 1)[0].split()
             if not words:
                 continue
