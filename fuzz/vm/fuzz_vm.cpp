@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "../image/stall_timeout.h"
 #include "command_filter.h"
+#include "common/allocation.h"
 #include "command_sandbox.h"
 #include "wrapped_image.h"
 #include "vm/renv.h"
@@ -28,7 +30,16 @@ extern "C" const char* __asan_default_options() {
   return "allocator_may_return_null=1:max_allocation_size_mb=64";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  // A slow input is a finding: nothing a program does within the step limit takes this long.
+  renv::fuzz::AddDefaultTimeout(argc, argv, "-timeout=20");
+  // Every call may ask for a local table of up to 2^31 buckets, taken as given, and calls nest
+  // 16,384 deep. In a release build an untouched bucket array costs address space only; under
+  // ASan every large block is mapped, its shadow poisoned and later quarantined, so a subroutine
+  // calling itself with a large count took 30 to 140 s per input. Capping the runtime's blocks at
+  // 64 KiB (8,192 buckets, or a 64 KiB string) sends larger requests down the out-of-memory path,
+  // which is worth fuzzing too, and keeps every input within milliseconds.
+  FailAllocationsAbove(size_t{1} << 16);
   RENV_SetStepLimit(kStepLimit);
   renv::fuzz::PrepareCommandSandbox();
   int devNull = ::open("/dev/null", O_WRONLY);
