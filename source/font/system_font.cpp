@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "common/cp1252.h"
 #include "image/tovrik_image.h"
 
 namespace renv::font {
@@ -14,14 +15,6 @@ namespace {
 
 constexpr uint32_t kInk = 0x80FFFFFFu;
 constexpr uint32_t kBackground = 0x00FFFFFFu;  // transparent white
-
-// Windows-1252 bytes 0x80..0x9F; everything else in 32..255 is its own code point.
-constexpr uint32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
-};
 
 struct InkBox {
   int32_t x0, y0, x1, y1;  // mask coordinates, exclusive right and bottom; empty if x0 >= x1
@@ -63,8 +56,7 @@ void FillInCell(Image* sheet, int32_t cellX, int32_t cellY, int32_t cw, int32_t 
 }  // namespace
 
 uint32_t Cp1252ToUnicode(uint8_t code) {
-  if (code >= 0x80 && code < 0xA0) return kCp1252High[code - 0x80];
-  return code;
+  return Cp1252IsAssigned(code) ? Cp1252ToCodePoint(code) : 0;
 }
 
 BitmapFont* BuildSystemFont(const RasterFace& face, bool underline) {

@@ -1,17 +1,11 @@
 // Windows-1252 <-> UTF-8; see cp1252.h.
 #include "window/cp1252.h"
 
+#include "common/cp1252.h"
+
 namespace renv::win {
 
 namespace {
-
-// Code points of bytes 0x80..0x9F; the unassigned five map to the C1 control of their value.
-constexpr uint16_t kHighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
-};
 
 void AppendUtf8(std::string& out, uint32_t cp) {
   if (cp < 0x80) {
@@ -59,19 +53,6 @@ size_t DecodeUtf8(std::string_view text, size_t i, uint32_t* cp) {
 }
 
 }  // namespace
-
-uint32_t Cp1252ToCodePoint(uint8_t byte) {
-  if (byte >= 0x80 && byte <= 0x9F) return kHighControls[byte - 0x80];
-  return byte;
-}
-
-int32_t CodePointToCp1252(uint32_t codePoint) {
-  if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
-    return static_cast<int32_t>(codePoint);
-  for (int32_t k = 0; k < 32; ++k)
-    if (kHighControls[k] == codePoint) return 0x80 + k;
-  return -1;
-}
 
 std::string Cp1252ToUtf8(std::string_view text) {
   std::string out;

@@ -18,15 +18,8 @@ TEST(Cp1252, EveryByteRoundTrips) {
 
 TEST(Cp1252, KnownCharacters) {
   EXPECT_EQ(Cp1252ToUtf8("a\x80\xE9\x9F\xFF"), "a\xE2\x82\xAC\xC3\xA9\xC5\xB8\xC3\xBF");
-  EXPECT_EQ(Cp1252ToCodePoint(0x80), 0x20ACu);  // euro sign
-  EXPECT_EQ(Cp1252ToCodePoint(0x8A), 0x0160u);  // S caron
-  EXPECT_EQ(Cp1252ToCodePoint(0x99), 0x2122u);  // trade mark
-  EXPECT_EQ(Cp1252ToCodePoint(0x81), 0x0081u);  // unassigned: the C1 control of its value
-  EXPECT_EQ(Cp1252ToCodePoint(0xA0), 0x00A0u);
-  EXPECT_EQ(CodePointToCp1252(0x2026), 0x85);   // ellipsis
-  EXPECT_EQ(CodePointToCp1252(0x0080), -1);     // a C1 control the code page replaced
-  EXPECT_EQ(CodePointToCp1252(0x0100), -1);
-  EXPECT_EQ(CodePointToCp1252(0x1F600), -1);
+  // An unassigned byte travels as the C1 control of its value.
+  EXPECT_EQ(Cp1252ToUtf8("\x81\x9D"), "\xC2\x81\xC2\x9D");
 }
 
 TEST(Cp1252, CharactersOutsideTheCodePageAreDropped) {

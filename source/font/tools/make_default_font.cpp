@@ -5,7 +5,7 @@
 // the Windows-1252 characters, so a y-offset of -1 fits it into 12 rows (the tool reports any
 // pixel that would fall outside the box).
 //
-//   g++ -std=c++20 -O1 make_default_font.cpp $(pkg-config --cflags --libs freetype2) -o make_default_font
+//   g++ -std=c++20 -O1 -I../.. make_default_font.cpp $(pkg-config --cflags --libs freetype2) -o make_default_font
 //   ./make_default_font /usr/share/fonts/X11/misc/8x13.pcf.gz 0 -1 > ../default_font_glyphs.inc
 //
 // Output: 224 glyphs (codes 32..255, Windows-1252), 12 rows each, one byte per row, bit 7 = leftmost
@@ -17,22 +17,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "common/cp1252.h"
+
 namespace {
 
 constexpr int kBoxW = 8;
 constexpr int kBoxH = 12;
 
-// Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to nothing and stay blank.
-constexpr uint32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
-};
-
+// The five bytes the code page leaves undefined map to nothing and stay blank.
 uint32_t UnicodeOf(int code) {
-  if (code >= 0x80 && code < 0xA0) return kCp1252High[code - 0x80];
-  return static_cast<uint32_t>(code);
+  const auto byte = static_cast<uint8_t>(code);
+  return renv::Cp1252IsAssigned(byte) ? renv::Cp1252ToCodePoint(byte) : 0;
 }
 
 }  // namespace
