@@ -2,8 +2,6 @@
 // never starts the display system), its thread sleep, the monotonic clock.
 #include "commands/pump.h"
 
-#include <time.h>
-
 #include "window/windowing.h"
 
 namespace {
@@ -12,22 +10,16 @@ void PumpWindowMessages() { WIN_Update(); }
 
 void WindowSleep(int32_t ms) { WIN_Sleep(ms); }
 
-MonotonicTime ReadMonotonic() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return {static_cast<int64_t>(now.tv_sec), static_cast<int64_t>(now.tv_nsec)};
-}
-
-PumpHooks sPumpHooks = {PumpWindowMessages, WindowSleep, ReadMonotonic};
+PumpHooks sPumpHooks = {PumpWindowMessages, WindowSleep, ReadMonotonicClock};
 
 }  // namespace
 
-PumpHooks SYS_DefaultPumpHooks() { return {PumpWindowMessages, WindowSleep, ReadMonotonic}; }
+PumpHooks SYS_DefaultPumpHooks() { return {PumpWindowMessages, WindowSleep, ReadMonotonicClock}; }
 
 void SYS_SetPumpHooks(const PumpHooks& hooks) {
   sPumpHooks.pumpMessages = hooks.pumpMessages ? hooks.pumpMessages : PumpWindowMessages;
   sPumpHooks.sleepMilliseconds = hooks.sleepMilliseconds ? hooks.sleepMilliseconds : WindowSleep;
-  sPumpHooks.readClock = hooks.readClock ? hooks.readClock : ReadMonotonic;
+  sPumpHooks.readClock = hooks.readClock ? hooks.readClock : ReadMonotonicClock;
 }
 
 void SYS_PumpMessages() { sPumpHooks.pumpMessages(); }

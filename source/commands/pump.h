@@ -9,10 +9,7 @@
 
 #include <cstdint>
 
-struct MonotonicTime {
-  int64_t seconds;
-  int64_t nanoseconds;  // 0 to 999,999,999
-};
+#include "common/monotonic_clock.h"
 
 struct PumpHooks {
   void (*pumpMessages)();              // dispatch pending window messages (runs the sinks)
@@ -20,7 +17,7 @@ struct PumpHooks {
   MonotonicTime (*readClock)();        // the monotonic clock
 };
 
-// The hooks in force at process start: WIN_Update, WIN_Sleep and CLOCK_MONOTONIC.
+// The hooks in force at process start: WIN_Update, WIN_Sleep and ReadMonotonicClock.
 PumpHooks SYS_DefaultPumpHooks();
 // Replaces all three hooks (the window layer at its start, unit tests); null members fall back to
 // the defaults.

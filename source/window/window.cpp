@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <ctime>
 
+#include "common/monotonic_clock.h"
 #include "image/tovrik_image.h"
 #include "window/cp1252.h"
 #include "window/input_router.h"
@@ -36,16 +37,10 @@ bool sPresentedThisPump = false;
 
 // ---- Internal helpers ----------------------------------------------------------------------------
 
-int64_t NowNs() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
-
 void Present() {
   Image* back = PrimaryImage();
   if (back) PlatformPresent(back->buffer, back->width, back->height);
-  PacerPresented(sPacer, NowNs());
+  PacerPresented(sPacer, MonotonicNanoseconds());
 }
 
 // Adopts the resizable window's new client area as the back-buffer size.
@@ -112,7 +107,7 @@ void Pump(bool presented) {
   sPresentedThisPump = presented;
   PlatformPump(HandleEvent);
   sPresentedThisPump = false;
-  PacerPumped(sPacer, NowNs());
+  PacerPumped(sPacer, MonotonicNanoseconds());
 }
 
 }  // namespace
@@ -183,7 +178,7 @@ void WIN_Update() {
 
 void AutoRedraw() {
   if (!sInitialized) return;
-  int64_t now = NowNs();
+  int64_t now = MonotonicNanoseconds();
   bool present = PacerWantsPresent(sPacer, now);
   if (present) Present();
   if (present || PacerWantsPump(sPacer, now)) Pump(present);
