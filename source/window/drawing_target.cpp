@@ -3,13 +3,15 @@
 // buffer when auto-redraw is on and the target is the back buffer.
 #include "image/tovrik_image.h"
 #include "window/resources.h"
+#include "window/run_state.h"
 #include "window/windowing.h"
 
 using namespace renv::win;
 
 namespace {
 
-uint32_t sColor = 0x80FFFFFFu;  // opaque white
+// The colour's home: the drawing part of the run state (run_state.h).
+DrawingState& sDrawing = sState.drawing;
 
 // Image scale alpha (0..128) of a byte alpha, and back.
 constexpr uint32_t AlphaFromByte(int32_t a) { return static_cast<uint32_t>(a & 0xFF) * 128 / 255; }
@@ -20,7 +22,7 @@ Image* Target() { return RegistriesExist() ? DrawTarget() : nullptr; }
 
 }  // namespace
 
-uint32_t renv::win::CurrentColour() { return sColor; }
+uint32_t renv::win::CurrentColour() { return sDrawing.colour; }
 
 // ---- Target ------------------------------------------------------------------------------------
 
@@ -47,15 +49,15 @@ void WIN_ClearClipRect(int32_t id) {
 // ---- Colour ------------------------------------------------------------------------------------
 
 void WIN_SetColor(int32_t r, int32_t g, int32_t b, int32_t a) {
-  sColor = AlphaFromByte(a) << 24 | static_cast<uint32_t>(r & 0xFF) << 16 |
+  sDrawing.colour = AlphaFromByte(a) << 24 | static_cast<uint32_t>(r & 0xFF) << 16 |
            static_cast<uint32_t>(g & 0xFF) << 8 | static_cast<uint32_t>(b & 0xFF);
 }
 
 void WIN_GetColor(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a) {
-  *r = static_cast<uint8_t>(sColor >> 16);
-  *g = static_cast<uint8_t>(sColor >> 8);
-  *b = static_cast<uint8_t>(sColor);
-  *a = ByteFromAlpha(sColor >> 24);
+  *r = static_cast<uint8_t>(sDrawing.colour >> 16);
+  *g = static_cast<uint8_t>(sDrawing.colour >> 8);
+  *b = static_cast<uint8_t>(sDrawing.colour);
+  *a = ByteFromAlpha(sDrawing.colour >> 24);
 }
 
 // ---- Wrappers ----------------------------------------------------------------------------------
@@ -63,14 +65,14 @@ void WIN_GetColor(uint8_t* r, uint8_t* g, uint8_t* b, uint8_t* a) {
 void WIN_SetPixel(int32_t x, int32_t y) {
   Image* t = Target();
   if (!t) return;
-  IMG_SetPixel(t, x, y, sColor);
+  IMG_SetPixel(t, x, y, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_DrawPixel(int32_t x, int32_t y) {
   Image* t = Target();
   if (!t) return;
-  IMG_DrawPixel(t, x, y, sColor);
+  IMG_DrawPixel(t, x, y, sDrawing.colour);
   AfterDrawing();
 }
 
@@ -88,42 +90,42 @@ int32_t WIN_GetPixel(int32_t x, int32_t y, uint8_t* r, uint8_t* g, uint8_t* b, u
 void WIN_DrawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
   Image* t = Target();
   if (!t) return;
-  IMG_DrawLine(t, x0, y0, x1, y1, sColor);
+  IMG_DrawLine(t, x0, y0, x1, y1, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_DrawRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   Image* t = Target();
   if (!t) return;
-  IMG_DrawRect(t, x, y, w, h, sColor);
+  IMG_DrawRect(t, x, y, w, h, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_FillRect(int32_t x, int32_t y, int32_t w, int32_t h) {
   Image* t = Target();
   if (!t) return;
-  IMG_FillRect(t, x, y, w, h, sColor);
+  IMG_FillRect(t, x, y, w, h, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_Cls() {
   Image* t = Target();
   if (!t) return;
-  IMG_FillRect(t, 0, 0, t->width, t->height, sColor);
+  IMG_FillRect(t, 0, 0, t->width, t->height, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_DrawPolygon(int32_t count, const int32_t* points) {
   Image* t = Target();
   if (!t || !points) return;
-  IMG_DrawPolygon(t, count, points, sColor);
+  IMG_DrawPolygon(t, count, points, sDrawing.colour);
   AfterDrawing();
 }
 
 void WIN_FillPolygon(int32_t count, const int32_t* points) {
   Image* t = Target();
   if (!t || !points) return;
-  IMG_FillPolygon(t, count, points, sColor);
+  IMG_FillPolygon(t, count, points, sDrawing.colour);
   AfterDrawing();
 }
 
@@ -131,7 +133,7 @@ void WIN_DrawImage(int32_t id, int32_t x, int32_t y) {
   Image* t = Target();
   Image* src = FindImage(id);
   if (!t || !src) return;
-  IMG_DrawImage(t, x, y, src, 0, 0, src->width, src->height, sColor, 1);
+  IMG_DrawImage(t, x, y, src, 0, 0, src->width, src->height, sDrawing.colour, 1);
   AfterDrawing();
 }
 
@@ -139,7 +141,7 @@ void WIN_DrawImageCel(int32_t id, int32_t x, int32_t y, int32_t cel) {
   Image* t = Target();
   Image* src = FindImage(id);
   if (!t || !src) return;
-  IMG_DrawImageCel(t, x, y, src, cel, sColor);
+  IMG_DrawImageCel(t, x, y, src, cel, sDrawing.colour);
   AfterDrawing();
 }
 
@@ -148,7 +150,7 @@ void WIN_DrawImageRect(int32_t id, int32_t x, int32_t y, int32_t srcX, int32_t s
   Image* t = Target();
   Image* src = FindImage(id);
   if (!t || !src) return;
-  IMG_DrawImage(t, x, y, src, srcX, srcY, w, h, sColor, 1);
+  IMG_DrawImage(t, x, y, src, srcX, srcY, w, h, sDrawing.colour, 1);
   AfterDrawing();
 }
 
@@ -157,7 +159,7 @@ void WIN_DrawVRaster(int32_t id, int32_t x, int32_t y0, int32_t y1, float startU
   Image* t = Target();
   Image* tex = FindImage(id);
   if (!t || !tex) return;
-  IMG_DrawVRaster(t, tex, x, y0, y1, startU, startV, endU, endV, sColor);
+  IMG_DrawVRaster(t, tex, x, y0, y1, startU, startV, endU, endV, sDrawing.colour);
   AfterDrawing();
 }
 
@@ -166,6 +168,6 @@ void WIN_DrawHRaster(int32_t id, int32_t y, int32_t x0, int32_t x1, float startU
   Image* t = Target();
   Image* tex = FindImage(id);
   if (!t || !tex) return;
-  IMG_DrawHRaster(t, tex, y, x0, x1, startU, startV, endU, endV, sColor);
+  IMG_DrawHRaster(t, tex, y, x0, x1, startU, startV, endU, endV, sDrawing.colour);
   AfterDrawing();
 }

@@ -5,28 +5,22 @@
 
 #include "window/cp1252.h"
 #include "window/key_translation.h"
+#include "window/run_state.h"
 
 namespace renv::win {
-
-namespace {
-
-// The last virtual key reported down, kept between events: AltGr's Ctrl cancellation needs it.
-int32_t sLastKeyDown = 0;
-
-}  // namespace
 
 void RouteKeyDown(const WIN_EventSinks& sinks, int32_t scancode, int32_t keycode, uint32_t mods) {
   VirtualKey key = TranslateKey(scancode, keycode, mods);
   if (key.code == 0 || IsSystemKey(key.code, mods)) return;
   if (key.code == kVkMenu && key.extended) {
-    if (sLastKeyDown == kVkControl && sinks.keyUp) sinks.keyUp(kVkControl);
+    if (sState.routing.lastKeyDown == kVkControl && sinks.keyUp) sinks.keyUp(kVkControl);
   } else {
     if (sinks.keyDown) sinks.keyDown(key.code);
     if (key.code == kVkDelete && sinks.keyChar) sinks.keyChar(127);
     int32_t control = ControlCharFor(key.code, mods);
     if (control >= 0 && sinks.keyChar) sinks.keyChar(control);
   }
-  sLastKeyDown = key.code;
+  sState.routing.lastKeyDown = key.code;
 }
 
 void RouteKeyUp(const WIN_EventSinks& sinks, int32_t scancode, int32_t keycode, uint32_t mods) {
@@ -43,6 +37,6 @@ void RouteText(const WIN_EventSinks& sinks, const char* utf8, uint32_t mods) {
   }
 }
 
-void ResetKeyRouting() { sLastKeyDown = 0; }
+void ResetKeyRouting() { sState.routing.lastKeyDown = 0; }
 
 }  // namespace renv::win

@@ -8,24 +8,15 @@
 #include "hash_table/hash_table.h"
 #include "image/tovrik_image.h"
 #include "window/resources.h"
+#include "window/run_state.h"
 #include "window/windowing.h"
 
 using namespace renv::win;
 
 namespace {
 
-// ---- Module state ------------------------------------------------------------------------------
-
-HashTable* sImages = nullptr;
-Image* sPrimaryImage = nullptr;
-Image* sDstImage = nullptr;
-int32_t sDstImageId = 0;
-HashTable* sFonts = nullptr;
-BitmapFont* sFont = nullptr;
-int32_t sCurrentFontId = 0;
-// Font 0 is made when something first asks for it, not at start: a console program never does, and
-// the sheet is a third of a small program's memory.
-bool sDefaultFontPending = false;
+// The registries' part of the run state (run_state.h).
+RegistryState& sRegistries = sState.registries;
 
 constexpr uint32_t kOpaqueBlack = 0x80000000u;
 constexpr uint32_t kOpaqueWhite = 0x80FFFFFFu;
@@ -36,25 +27,25 @@ void DeleteImage(void* data) { IMG_Free(static_cast<Image*>(data)); }
 
 void DeleteFont(void* data) {
   BitmapFont* font = static_cast<BitmapFont*>(data);
-  if (font == sFont) sFont = nullptr;
+  if (font == sRegistries.font) sRegistries.font = nullptr;
   BF_Free(font);
 }
 
 void MakePendingDefaultFont() {
-  if (!sDefaultFontPending || !sFonts) return;
-  sDefaultFontPending = false;
+  if (!sRegistries.defaultFontPending || !sRegistries.fonts) return;
+  sRegistries.defaultFontPending = false;
   BitmapFont* font = BF_CreateDefault();
   if (!font) return;
-  HT_Add(sFonts, nullptr, 0, font);
-  if (sCurrentFontId == 0) sFont = font;
+  HT_Add(sRegistries.fonts, nullptr, 0, font);
+  if (sRegistries.currentFontId == 0) sRegistries.font = font;
 }
 
 // Takes image id out of the registry without freeing it; null if there is none.
 Image* TakeImage(int32_t id) {
-  HashEntry* e = HT_Find(sImages, nullptr, id);
+  HashEntry* e = HT_Find(sRegistries.images, nullptr, id);
   if (!e) return nullptr;
   Image* image = static_cast<Image*>(e->data);
-  HT_Delete(sImages, nullptr, id, nullptr);
+  HT_Delete(sRegistries.images, nullptr, id, nullptr);
   return image;
 }
 
@@ -62,25 +53,25 @@ Image* TakeImage(int32_t id) {
 // for the back buffer: replacing the back buffer behind the window's back would leave it
 // presenting freed memory, or a picture of another size than the window's.
 int32_t PutImage(int32_t id, Image* (*make)(const void*), const void* how) {
-  if (!sImages) return 0;
+  if (!sRegistries.images) return 0;
   if (Image* old = FindImage(id)) {
-    if (old == sDstImage || old == sPrimaryImage) return 0;
-    HT_Delete(sImages, nullptr, id, DeleteImage);
+    if (old == sRegistries.target || old == sRegistries.primaryImage) return 0;
+    HT_Delete(sRegistries.images, nullptr, id, DeleteImage);
   }
   Image* image = make(how);
   if (!image) return 0;
-  HT_Add(sImages, nullptr, id, image);
+  HT_Add(sRegistries.images, nullptr, id, image);
   return 1;
 }
 
 int32_t PutFont(int32_t id, BitmapFont* (*make)(const void*), const void* how) {
-  if (!sFonts) return 0;
-  if (id == 0) sDefaultFontPending = false;  // replaced before it was ever made
-  HT_Delete(sFonts, nullptr, id, DeleteFont);
+  if (!sRegistries.fonts) return 0;
+  if (id == 0) sRegistries.defaultFontPending = false;  // replaced before it was ever made
+  HT_Delete(sRegistries.fonts, nullptr, id, DeleteFont);
   BitmapFont* font = make(how);
   if (!font) return 0;
-  HT_Add(sFonts, nullptr, id, font);
-  if (id == sCurrentFontId) sFont = font;
+  HT_Add(sRegistries.fonts, nullptr, id, font);
+  if (id == sRegistries.currentFontId) sRegistries.font = font;
   return 1;
 }
 
@@ -88,39 +79,39 @@ int32_t PutFont(int32_t id, BitmapFont* (*make)(const void*), const void* how) {
 
 // ---- Internal interface ----------------------------------------------------------------------------
 
-bool renv::win::RegistriesExist() { return sImages != nullptr; }
+bool renv::win::RegistriesExist() { return sRegistries.images != nullptr; }
 
 Image* renv::win::FindImage(int32_t id) {
-  return sImages ? static_cast<Image*>(HT_Get(sImages, nullptr, id)) : nullptr;
+  return sRegistries.images ? static_cast<Image*>(HT_Get(sRegistries.images, nullptr, id)) : nullptr;
 }
 
 BitmapFont* renv::win::FindFont(int32_t id) {
   if (id == 0) MakePendingDefaultFont();
-  return sFonts ? static_cast<BitmapFont*>(HT_Get(sFonts, nullptr, id)) : nullptr;
+  return sRegistries.fonts ? static_cast<BitmapFont*>(HT_Get(sRegistries.fonts, nullptr, id)) : nullptr;
 }
 
-Image* renv::win::PrimaryImage() { return sPrimaryImage; }
-Image* renv::win::DrawTarget() { return sDstImage; }
-int32_t renv::win::DrawTargetId() { return sDstImageId; }
+Image* renv::win::PrimaryImage() { return sRegistries.primaryImage; }
+Image* renv::win::DrawTarget() { return sRegistries.target; }
+int32_t renv::win::DrawTargetId() { return sRegistries.targetId; }
 BitmapFont* renv::win::CurrentFont() {
-  if (!sFont && sCurrentFontId == 0) MakePendingDefaultFont();
-  return sFont;
+  if (!sRegistries.font && sRegistries.currentFontId == 0) MakePendingDefaultFont();
+  return sRegistries.font;
 }
 
 void renv::win::SetDrawTarget(Image* image, int32_t id) {
-  sDstImage = image;
-  sDstImageId = id;
+  sRegistries.target = image;
+  sRegistries.targetId = id;
 }
 
 void renv::win::ReplaceBackBuffer(int32_t width, int32_t height) {
-  if (!sImages) return;
+  if (!sRegistries.images) return;
   Image* old = TakeImage(kWinPrimaryImageId);
   Image* fresh = IMG_Create(width, height, kOpaqueBlack);
-  if (fresh) HT_Add(sImages, nullptr, kWinPrimaryImageId, fresh);
-  sPrimaryImage = fresh;
-  if (!sDstImage || sDstImageId == kWinPrimaryImageId) {
-    sDstImage = sPrimaryImage;
-    sDstImageId = kWinPrimaryImageId;
+  if (fresh) HT_Add(sRegistries.images, nullptr, kWinPrimaryImageId, fresh);
+  sRegistries.primaryImage = fresh;
+  if (!sRegistries.target || sRegistries.targetId == kWinPrimaryImageId) {
+    sRegistries.target = sRegistries.primaryImage;
+    sRegistries.targetId = kWinPrimaryImageId;
   }
   if (old) {
     // A plain copy of the overlapping part: opaque white with the blend flag off copies pixels as
@@ -131,24 +122,24 @@ void renv::win::ReplaceBackBuffer(int32_t width, int32_t height) {
 }
 
 void renv::win::FreeRegistries() {
-  HT_Free(sImages, DeleteImage);
-  HT_Free(sFonts, DeleteFont);
-  sImages = sFonts = nullptr;
-  sPrimaryImage = sDstImage = nullptr;
-  sDstImageId = 0;
-  sFont = nullptr;
-  sDefaultFontPending = false;
+  HT_Free(sRegistries.images, DeleteImage);
+  HT_Free(sRegistries.fonts, DeleteFont);
+  sRegistries.images = sRegistries.fonts = nullptr;
+  sRegistries.primaryImage = sRegistries.target = nullptr;
+  sRegistries.targetId = 0;
+  sRegistries.font = nullptr;
+  sRegistries.defaultFontPending = false;
 }
 
 // ---- Start -------------------------------------------------------------------------------------------
 
 void WIN_Init() {
-  if (sImages) return;
-  sImages = HT_Create(1);
-  sFonts = HT_Create(1);
-  sCurrentFontId = 0;
-  sFont = nullptr;
-  sDefaultFontPending = true;
+  if (sRegistries.images) return;
+  // A fresh start: whatever an earlier run chose is forgotten, as WIN_Close forgets it.
+  ResetRunState();
+  sRegistries.images = HT_Create(1);
+  sRegistries.fonts = HT_Create(1);
+  sRegistries.defaultFontPending = true;
 }
 
 // ---- Images --------------------------------------------------------------------------------------------
@@ -179,11 +170,11 @@ int32_t WIN_SaveImage(int32_t id, const char* path) {
 
 void WIN_FreeImage(int32_t id) {
   Image* image = FindImage(id);
-  if (!image || image == sDstImage) return;
+  if (!image || image == sRegistries.target) return;
   // Freeing the back buffer leaves the window without one (it presents nothing) rather than
   // with a dangling pointer.
-  if (image == sPrimaryImage) sPrimaryImage = nullptr;
-  HT_Delete(sImages, nullptr, id, DeleteImage);
+  if (image == sRegistries.primaryImage) sRegistries.primaryImage = nullptr;
+  HT_Delete(sRegistries.images, nullptr, id, DeleteImage);
 }
 
 int32_t WIN_ImageExists(int32_t id) { return FindImage(id) ? 1 : 0; }
@@ -255,16 +246,16 @@ int32_t WIN_SaveFont(int32_t id, const char* name) {
 }
 
 void WIN_FreeFont(int32_t id) {
-  if (id == 0) sDefaultFontPending = false;
-  if (sFonts) HT_Delete(sFonts, nullptr, id, DeleteFont);
+  if (id == 0) sRegistries.defaultFontPending = false;
+  if (sRegistries.fonts) HT_Delete(sRegistries.fonts, nullptr, id, DeleteFont);
 }
 
 void WIN_SetFont(int32_t id) {
-  sCurrentFontId = id;
-  sFont = FindFont(id);
+  sRegistries.currentFontId = id;
+  sRegistries.font = FindFont(id);
 }
 
-int32_t WIN_CurrentFont() { return sCurrentFontId; }
+int32_t WIN_CurrentFont() { return sRegistries.currentFontId; }
 int32_t WIN_FontExists(int32_t id) { return FindFont(id) ? 1 : 0; }
 
 int32_t WIN_FontWidth(int32_t id, const char* text) {

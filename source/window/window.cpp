@@ -1,9 +1,9 @@
 // The window: opening it in its three modes, presentation, the message pump, the window procedure
 // and closing. The display system is reached only through platform.h.
 //
-// Invariant: sVirtualWidth x sVirtualHeight is always the back buffer's size, and sWidth x sHeight
-// the client area the back buffer is stretched to. A resize of the resizable window changes both
-// together; nothing else changes them but WIN_Set.
+// The window's state is sWindow, its part of the run state (run_state.h). A resize of the
+// resizable window changes the back buffer's size and the client size together; nothing else
+// changes them but WIN_Set.
 #include <cerrno>
 #include <ctime>
 
@@ -13,6 +13,7 @@
 #include "window/input_router.h"
 #include "window/platform.h"
 #include "window/resources.h"
+#include "window/run_state.h"
 #include "window/window_logic.h"
 #include "window/windowing.h"
 
@@ -20,37 +21,27 @@ using namespace renv::win;
 
 namespace {
 
-// ---- Module state ------------------------------------------------------------------------------
-
-int32_t sInitialized = 0;  // 1 while a window exists (also a headless one)
-int32_t sVirtualWidth = 0, sVirtualHeight = 0;
-int32_t sWidth = 0, sHeight = 0;
-double sScaleX = 1.0, sScaleY = 1.0;
-int32_t sFullScreen = 0;
-int32_t sResizable = 0;
-int32_t sActive = 0;
-int32_t sAutoRedraw = 1;
+// The event sinks are wiring, installed once per process by the command layer before WIN_Init; the
+// rest of the window's state is the run's (run_state.h).
 WIN_EventSinks sSinks{};
-PresentPacer sPacer = MakePacer(60);
-// Inside a pump: the picture has been presented once already and further expose events are dropped.
-bool sPresentedThisPump = false;
+WindowState& sWindow = sState.window;
 
 // ---- Internal helpers ----------------------------------------------------------------------------
 
 void Present() {
   Image* back = PrimaryImage();
   if (back) PlatformPresent(back->buffer, back->width, back->height);
-  PacerPresented(sPacer, MonotonicNanoseconds());
+  PacerPresented(sWindow.pacer, MonotonicNanoseconds());
 }
 
 // Adopts the resizable window's new client area as the back-buffer size.
 void WindowResized() {
   int32_t w, h;
   if (!PlatformClientSize(&w, &h)) return;
-  if (!AdoptsClientSize(w, h, sVirtualWidth, sVirtualHeight)) return;
-  sWidth = sVirtualWidth = w;
-  sHeight = sVirtualHeight = h;
-  ReplaceBackBuffer(sVirtualWidth, sVirtualHeight);
+  if (!AdoptsClientSize(w, h, sWindow.virtualWidth, sWindow.virtualHeight)) return;
+  sWindow.width = sWindow.virtualWidth = w;
+  sWindow.height = sWindow.virtualHeight = h;
+  ReplaceBackBuffer(sWindow.virtualWidth, sWindow.virtualHeight);
 }
 
 // The window procedure: one platform event at a time, inside a pump.
@@ -61,16 +52,16 @@ void HandleEvent(const PlatformEvent& e) {
       break;
     case EventKind::kFocusGained:
     case EventKind::kFocusLost:
-      sActive = e.kind == EventKind::kFocusGained ? 1 : 0;
-      if (sSinks.focusChanged) sSinks.focusChanged(sActive);
+      sWindow.active = e.kind == EventKind::kFocusGained ? 1 : 0;
+      if (sSinks.focusChanged) sSinks.focusChanged(sWindow.active);
       break;
     case EventKind::kResized:
-      if (sResizable) WindowResized();
+      if (sWindow.resizable) WindowResized();
       break;
     case EventKind::kExposed:
-      if (!sPresentedThisPump) {
+      if (!sWindow.presentedThisPump) {
         Present();
-        sPresentedThisPump = true;
+        sWindow.presentedThisPump = true;
       }
       break;
     case EventKind::kKeyDown:
@@ -84,8 +75,9 @@ void HandleEvent(const PlatformEvent& e) {
       break;
     case EventKind::kMouseMove:
       if (sSinks.mouseMove) {
-        MouseMapping m{sFullScreen != 0, sVirtualWidth, sVirtualHeight, sWidth, sHeight,
-                       sScaleX, sScaleY};
+        MouseMapping m{sWindow.fullScreen != 0, sWindow.virtualWidth, sWindow.virtualHeight,
+                       sWindow.width,           sWindow.height,       sWindow.scaleX,
+                       sWindow.scaleY};
         Point p = MapMouse(m, e.x, e.y);
         sSinks.mouseMove(p.x, p.y);
       }
@@ -104,10 +96,10 @@ void HandleEvent(const PlatformEvent& e) {
 
 // At most one presentation per pump: a picture already presented by the caller counts.
 void Pump(bool presented) {
-  sPresentedThisPump = presented;
+  sWindow.presentedThisPump = presented;
   PlatformPump(HandleEvent);
-  sPresentedThisPump = false;
-  PacerPumped(sPacer, MonotonicNanoseconds());
+  sWindow.presentedThisPump = false;
+  PacerPumped(sWindow.pacer, MonotonicNanoseconds());
 }
 
 }  // namespace
@@ -115,7 +107,7 @@ void Pump(bool presented) {
 // ---- Internal interface ----------------------------------------------------------------------------
 
 void renv::win::AfterDrawing() {
-  if (sAutoRedraw && DrawTarget() && DrawTarget() == PrimaryImage()) AutoRedraw();
+  if (sWindow.autoRedraw && DrawTarget() && DrawTarget() == PrimaryImage()) AutoRedraw();
 }
 
 // ---- Public functions ------------------------------------------------------------------------------
@@ -124,7 +116,7 @@ void WIN_SetEventSinks(const WIN_EventSinks& sinks) { sSinks = sinks; }
 
 int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullScreen,
                 int32_t scale, int32_t minWidth, int32_t minHeight) {
-  if (sInitialized) PlatformCloseWindow();
+  if (sWindow.initialized) PlatformCloseWindow();
   bool display = PlatformStartVideo();
   int32_t displayW = 0, displayH = 0;
   PlatformDisplaySize(&displayW, &displayH);
@@ -133,25 +125,25 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
       ComputeLayout(width, height, fullScreen, scale, minWidth, minHeight, displayW, displayH);
   const Rect area = display ? PlatformWorkArea() : Rect{0, 0, displayW, displayH};
   ClampMinimumToArea(layout, area.w > 0 ? area.w : displayW, area.h > 0 ? area.h : displayH);
-  sFullScreen = fullScreen;
-  sVirtualWidth = layout.virtualWidth;
-  sVirtualHeight = layout.virtualHeight;
-  sWidth = layout.clientWidth;
-  sHeight = layout.clientHeight;
-  sScaleX = layout.scaleX;
-  sScaleY = layout.scaleY;
-  sResizable = layout.mode == WindowMode::kResizable ? 1 : 0;
+  sWindow.fullScreen = fullScreen;
+  sWindow.virtualWidth = layout.virtualWidth;
+  sWindow.virtualHeight = layout.virtualHeight;
+  sWindow.width = layout.clientWidth;
+  sWindow.height = layout.clientHeight;
+  sWindow.scaleX = layout.scaleX;
+  sWindow.scaleY = layout.scaleY;
+  sWindow.resizable = layout.mode == WindowMode::kResizable ? 1 : 0;
 
   if (display) {
     int32_t x = 0, y = 0;
     if (layout.mode != WindowMode::kFullScreen)
       CentreIn(area, layout.clientWidth, layout.clientHeight, &x, &y);
     PlatformOpenWindow(Cp1252ToUtf8(title ? title : "").c_str(), layout, x, y);
-    sPacer = MakePacer(PlatformRefreshHz());
+    sWindow.pacer = MakePacer(PlatformRefreshHz());
   }
   ResetKeyRouting();
-  ReplaceBackBuffer(sVirtualWidth, sVirtualHeight);
-  sInitialized = 1;
+  ReplaceBackBuffer(sWindow.virtualWidth, sWindow.virtualHeight);
+  sWindow.initialized = 1;
   WIN_Redraw();
   WIN_Update();
   return 0;
@@ -160,36 +152,36 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
 void WIN_Close() {
   // The registries go even without a window: a windowless run that made images must not hand
   // them to the next run in the same process.
-  if (sInitialized) PlatformCloseWindow();
+  if (sWindow.initialized) PlatformCloseWindow();
   FreeRegistries();
-  sInitialized = 0;
-  sActive = 0;
+  // Everything else the run chose (colour, caret, auto-redraw, pacer, sizes) goes with it.
+  ResetRunState();
 }
 
 void WIN_Redraw() {
-  if (sInitialized) Present();
+  if (sWindow.initialized) Present();
 }
 
 void WIN_Update() {
-  bool owed = sInitialized && PacerTakeOwed(sPacer);
+  bool owed = sWindow.initialized && PacerTakeOwed(sWindow.pacer);
   if (owed) Present();
   Pump(owed);
 }
 
 void AutoRedraw() {
-  if (!sInitialized) return;
+  if (!sWindow.initialized) return;
   int64_t now = MonotonicNanoseconds();
-  bool present = PacerWantsPresent(sPacer, now);
+  bool present = PacerWantsPresent(sWindow.pacer, now);
   if (present) Present();
-  if (present || PacerWantsPump(sPacer, now)) Pump(present);
+  if (present || PacerWantsPump(sWindow.pacer, now)) Pump(present);
 }
 
-void WIN_SetAutoRedraw(int32_t flag) { sAutoRedraw = flag; }
-int32_t WIN_AutoRedraw() { return sAutoRedraw; }
-int32_t WIN_HasWindow() { return sInitialized; }
-int32_t WIN_Active() { return sActive; }
-int32_t WIN_Width() { return sVirtualWidth; }
-int32_t WIN_Height() { return sVirtualHeight; }
+void WIN_SetAutoRedraw(int32_t flag) { sWindow.autoRedraw = flag; }
+int32_t WIN_AutoRedraw() { return sWindow.autoRedraw; }
+int32_t WIN_HasWindow() { return sWindow.initialized; }
+int32_t WIN_Active() { return sWindow.active; }
+int32_t WIN_Width() { return sWindow.virtualWidth; }
+int32_t WIN_Height() { return sWindow.virtualHeight; }
 
 int32_t WIN_ScreenWidth() {
   PlatformStartVideo();

@@ -53,6 +53,11 @@ void WIN_SetEventSinks(const WIN_EventSinks& sinks);
 // Creates the image and font registries and registers the built-in font as font 0, the current
 // font. Opens no window and does not start the display system. Must run before anything below;
 // calling it again while registries exist does nothing.
+//
+// Everything a run sets here -- the colour, the caret, auto-redraw, the drawing target, the
+// current font, the window's size and its presentation pacing -- belongs to that run: WIN_Init
+// (when it starts afresh) and WIN_Close put all of it back to the initial values documented below,
+// so one process can run program after program. Only the event sinks outlive a run.
 void WIN_Init();
 
 // ---- The window (open, present, pump, close) ---------------------------------------------------
@@ -75,6 +80,7 @@ int32_t WIN_Set(const char* title, int32_t width, int32_t height, int32_t fullSc
 
 // Closes the window, if one is open, and frees both registries with every image and font in
 // them, whether or not a window was ever opened; the next WIN_Init starts from empty registries.
+// Every other setting of the run goes back to its initial value as well (see WIN_Init).
 void WIN_Close();
 
 // Presents the back buffer now, if a window exists.

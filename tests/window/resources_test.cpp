@@ -23,13 +23,7 @@ uint32_t BackPixel(int32_t x, int32_t y) {
 class Resources : public testing::Test {
  protected:
   static void SetUpTestSuite() { setenv("SDL_VIDEODRIVER", "offscreen", 1); }
-  void SetUp() override {
-    WIN_Init();
-    WIN_SetColor(255, 255, 255, 255);
-    WIN_SetCaret(0, 0);
-    WIN_SetFont(0);
-    WIN_SetAutoRedraw(1);
-  }
+  void SetUp() override { WIN_Init(); }
   void TearDown() override { WIN_Close(); }
 };
 
@@ -48,6 +42,35 @@ TEST_F(Resources, CloseWithoutAWindowStillEmptiesTheRegistries) {
   EXPECT_EQ(WIN_CurrentImage(), 0);
   EXPECT_EQ(WIN_CurrentFont(), 0);
   EXPECT_EQ(WIN_FontExists(0), 1);
+}
+
+// Everything a run chose goes with WIN_Close: the next run starts from the documented initial
+// values, with or without a window in the first run.
+TEST_F(Resources, CloseForgetsEverySettingOfTheRun) {
+  for (bool window : {false, true}) {
+    SCOPED_TRACE(window ? "with a window" : "without a window");
+    if (window) WIN_Set("t", 80, 60, 0, 2, 64, 48);
+    WIN_SetColor(255, 0, 0, 128);
+    WIN_SetCaret(17, 23);
+    WIN_SetAutoRedraw(0);
+    ASSERT_EQ(WIN_CreateImage(5, 4, 4), 1);
+    ASSERT_EQ(WIN_SetImage(5), 1);
+    WIN_SetFont(9);
+    WIN_Close();
+    WIN_Init();
+    uint8_t r, g, b, a;
+    WIN_GetColor(&r, &g, &b, &a);
+    EXPECT_EQ(uint32_t{r} << 24 | uint32_t{g} << 16 | uint32_t{b} << 8 | a, 0xFFFFFFFFu);
+    EXPECT_EQ(WIN_CaretX(), 0);
+    EXPECT_EQ(WIN_CaretY(), 0);
+    EXPECT_EQ(WIN_LastSetCaretX(), 0);
+    EXPECT_EQ(WIN_AutoRedraw(), 1);
+    EXPECT_EQ(WIN_HasWindow(), 0);
+    EXPECT_EQ(WIN_Width(), 0);
+    EXPECT_EQ(WIN_Height(), 0);
+    EXPECT_EQ(WIN_CurrentImage(), 0);
+    EXPECT_EQ(WIN_CurrentFont(), 0);
+  }
 }
 
 TEST_F(Resources, ColourBytesAndImageAlpha) {
