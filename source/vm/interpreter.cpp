@@ -19,6 +19,7 @@
 #include "commands/command_list.h"
 #include "commands/syscmd.h"
 #include "common/allocation.h"
+#include "common/monotonic_clock.h"
 #include "common/number.h"
 #include "vm/collector.h"
 #include "vm/dump.h"
@@ -54,9 +55,7 @@ static uint64_t sStepLimit;
 static int sExitAfterRun;
 
 int32_t CurrentMilliseconds() {
-  timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<int32_t>(static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000));
+  return static_cast<int32_t>(static_cast<uint32_t>(MonotonicMilliseconds()));
 }
 
 void RENV_SetStepLimit(uint64_t maxInstructions) { sStepLimit = maxInstructions; }
