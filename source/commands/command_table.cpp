@@ -24,6 +24,7 @@
 #include "commands/line_input.h"
 #include "commands/pacing.h"
 #include "commands/random.h"
+#include "commands/run_state.h"
 #include "commands/shell.h"
 #include "commands/sound.h"
 #include "commands/strings.h"
@@ -161,12 +162,8 @@ static int32_t sRunning;
 // --- Life of the module -----------------------------------------------------------------------
 
 SystemCommand* SYS_Init() {
-  SYS_StartClock();  // clock origin; the frame pacer's schedule starts over
+  SYS_ResetRunState();  // clock origin, input, files, random sequence, text: all start over
   sRunning = 1;
-  SYS_InitInput();
-  SYS_InitFiles();
-  SYS_ResetRandom();  // every run draws the same sequence until Randomize
-  SYS_InitWindowText();  // text goes to the console until SetWindow
   WIN_SetEventSinks({SYS_KeyDown, SYS_KeyUp, SYS_KeyChar, SYS_MouseMove, SYS_MouseDown,
                      SYS_MouseUp, SYS_MouseWheel, SYS_WindowFocusChanged, SYS_TerminateProgram});
   WIN_Init();  // image and font registries and the built-in font; no window, no display yet

@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "commands/command_args.h"
+#include "commands/run_state.h"
 #include "vm/collector.h"
 #include "vm/errors.h"
 #include "window/windowing.h"
 
 namespace {
 
-// The polygon point buffer, x and y alternating. It grows to the largest table drawn so far, so
-// that a polygon of any size is drawn whole and nothing is written past the buffer.
-std::vector<int32_t> sPoints;
+// The polygon point buffer (run_state.h).
+std::vector<int32_t>& sPoints = sSys.drawing.points;
 
 // A colour component: truncated, then clamped to 0-255.
 int32_t ChannelArg(Variable* arg) { return std::clamp(IntArg(arg), 0, 255); }

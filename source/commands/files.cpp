@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/command_args.h"
+#include "commands/run_state.h"
 #include "common/allocation.h"
 #include "vm/errors.h"
 
@@ -17,10 +18,8 @@ struct FileRecord {
   uint8_t eof;    // a read met the end of the file
 };
 
-HashTable* sFiles;
-// Every id in 0 .. sFreeIdHint - 1 is in use, so the search for the lowest free id starts here:
-// a program that keeps opening files finds its next id at once instead of rescanning from 0.
-int32_t sFreeIdHint;
+SysFileState& sFileState = sSys.files;
+// Installed once per process (tests, fuzzers), so not part of the run state.
 FileNameGate sFileNameGate;
 
 FILE* OpenStream(const char* name, char mode) {
@@ -37,23 +36,23 @@ void Register(int32_t id, FILE* file, char mode) {
     return;
   }
   *record = {file, static_cast<uint16_t>(mode), 0};
-  HT_Add(sFiles, nullptr, id, record);
+  HT_Add(sFileState.files, nullptr, id, record);
 }
 
 // Opens a file under the lowest free id.
 Variable OpenWithNewId(Variable* nameArg, char mode) {
   FILE* file = OpenStream(TextArg(nameArg), mode);
   if (!file) return UnsetResult();
-  int32_t id = sFreeIdHint;
-  while (HT_Exists(sFiles, nullptr, id)) ++id;  // ends: there are fewer open files than ids
-  sFreeIdHint = id + 1;
+  int32_t id = sFileState.freeIdHint;
+  while (HT_Exists(sFileState.files, nullptr, id)) ++id;  // ends: there are fewer open files than ids
+  sFileState.freeIdHint = id + 1;
   Register(id, file, mode);
   return NumberResult(id);
 }
 
 Variable OpenWithGivenId(Variable* args, char mode, const char* commandName) {
   int32_t id = IntArg(&args[0]);
-  if (HT_Exists(sFiles, nullptr, id)) {
+  if (HT_Exists(sFileState.files, nullptr, id)) {
     RuntimeError("File %d is already in use (%s)", id, commandName);
     return UnsetResult();
   }
@@ -65,7 +64,7 @@ Variable OpenWithGivenId(Variable* args, char mode, const char* commandName) {
 // The open file of an id in the mode a command needs, or null after reporting why not.
 FileRecord* FileFor(Variable* idArg, char mode, const char* commandName) {
   int32_t id = IntArg(idArg);
-  auto* record = static_cast<FileRecord*>(HT_Get(sFiles, nullptr, id));
+  auto* record = static_cast<FileRecord*>(HT_Get(sFileState.files, nullptr, id));
   if (!record) {
     RuntimeError("File %d doesn't exist (%s)", id, commandName);
     return nullptr;
@@ -122,14 +121,14 @@ bool IsTokenSpace(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 }  // namespace
 
 void SYS_InitFiles() {
-  if (sFiles) SYS_ReleaseFiles();
-  sFiles = HT_Create(1);
-  sFreeIdHint = 0;
+  if (sFileState.files) SYS_ReleaseFiles();
+  sFileState.files = HT_Create(1);
+  sFileState.freeIdHint = 0;
 }
 
 void SYS_ReleaseFiles() {
-  HT_Free(sFiles, DeleteFile);
-  sFiles = nullptr;
+  HT_Free(sFileState.files, DeleteFile);
+  sFileState.files = nullptr;
 }
 
 void DeleteFile(void* data) {
@@ -153,12 +152,12 @@ Variable OpenFileLegacy(int32_t, Variable* args) {
 
 Variable FreeFile(int32_t, Variable* args) {
   int32_t id = IntArg(&args[0]);
-  if (HT_Delete(sFiles, nullptr, id, DeleteFile) && id >= 0 && id < sFreeIdHint) sFreeIdHint = id;
+  if (HT_Delete(sFileState.files, nullptr, id, DeleteFile) && id >= 0 && id < sFileState.freeIdHint) sFileState.freeIdHint = id;
   return UnsetResult();
 }
 
 Variable FileExists(int32_t, Variable* args) {
-  return NumberResult(HT_Exists(sFiles, nullptr, IntArg(&args[0])));
+  return NumberResult(HT_Exists(sFileState.files, nullptr, IntArg(&args[0])));
 }
 
 Variable FileWrite(int32_t, Variable* args) {

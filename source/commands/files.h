@@ -1,4 +1,4 @@
-// File commands 30-40: text files through numbered handles, kept in the registry sFiles.
+// File commands 30-40: text files through numbered handles, kept in a registry of open files.
 //
 // CreateFile and OpenFile take the lowest free id >= 0; the legacy forms take the id from the
 // program (any 32-bit value). Files are opened in binary mode: bytes go in and out unchanged. A

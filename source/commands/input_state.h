@@ -12,7 +12,8 @@
 
 constexpr int kKeyCount = 256;        // virtual-key codes 0-255
 constexpr int kInkeyRingSize = 64;    // slots of the character ring (63 usable)
-constexpr int kWheelSlot = 2;         // sMouseButton[2] holds the last wheel movement in notches
+constexpr int kMouseButtonCount = 2;  // left (0) and right (1)
+constexpr int kWheelSlot = 2;         // mouse button slot 2 holds the last wheel movement in notches
 
 // --- Whole-state resets -----------------------------------------------------------------------
 

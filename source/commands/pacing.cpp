@@ -9,14 +9,13 @@
 #include "commands/command_args.h"
 #include "commands/input_state.h"
 #include "commands/pump.h"
+#include "commands/run_state.h"
 #include "commands/syscmd.h"
 #include "vm/collector.h"
 
 namespace {
 
-int32_t sStartSec;
-int64_t sNextFrameTime;  // clock value at which the current frame period ends
-int32_t sFramesSkipped;  // late pacer calls since the last forced "on time"
+SysPacingState& sPacing = sSys.pacing;
 
 // One 1 ms step of a wait: dispatch messages, sleep, read the clock.
 int64_t WaitStep() {
@@ -28,14 +27,13 @@ int64_t WaitStep() {
 }  // namespace
 
 void SYS_StartClock() {
-  sStartSec = static_cast<int32_t>(SYS_ReadClock().seconds);
-  sNextFrameTime = 0;
-  sFramesSkipped = 0;
+  sPacing = SysPacingState{};
+  sPacing.startSec = static_cast<int32_t>(SYS_ReadClock().seconds);
 }
 
 int64_t SYS_ClockMilliseconds() {
   MonotonicTime now = SYS_ReadClock();
-  return (now.seconds - sStartSec) * 1000 + now.nanoseconds / 1000000;
+  return (now.seconds - sPacing.startSec) * 1000 + now.nanoseconds / 1000000;
 }
 
 int32_t SYS_ClockMilliseconds32() {
@@ -67,18 +65,18 @@ Variable FrameSleepMS(int32_t, Variable* args) {
 
   int32_t result;
   int32_t late;
-  int64_t drift = now - sNextFrameTime;
+  int64_t drift = now - sPacing.nextFrameTime;
   if (drift > 10 * period || drift < -10 * period) {
-    sNextFrameTime = now;
+    sPacing.nextFrameTime = now;
     result = 0;
     late = 1;
   } else {
-    late = now >= sNextFrameTime ? 1 : 0;
+    late = now >= sPacing.nextFrameTime ? 1 : 0;
     result = 1 - late;
   }
-  sFramesSkipped += late;
-  if (sFramesSkipped > 3) {
-    sFramesSkipped = 0;
+  sPacing.framesSkipped += late;
+  if (sPacing.framesSkipped > 3) {
+    sPacing.framesSkipped = 0;
     result = 1;  // at least every fourth late frame gets drawn
   }
 
@@ -86,8 +84,8 @@ Variable FrameSleepMS(int32_t, Variable* args) {
   GC();
   do {
     now = WaitStep();
-  } while (now < sNextFrameTime && SYS_IsRunning());
-  sNextFrameTime += period;
+  } while (now < sPacing.nextFrameTime && SYS_IsRunning());
+  sPacing.nextFrameTime += period;
   SYS_PostWaitLatch();
   return NumberResult(result);
 }

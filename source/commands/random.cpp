@@ -2,10 +2,11 @@
 #include "commands/random.h"
 
 #include "commands/command_args.h"
+#include "commands/run_state.h"
 
 namespace {
 
-uint32_t sRndNext = 1;
+SysRandomState& sRandom = sSys.random;
 
 // lo + (r mod (hi - lo + 1)) without overflow: the distance is taken in unsigned 64 bits, where
 // the full 64-bit range wraps to 0 and every draw fits as is.
@@ -17,11 +18,11 @@ int64_t DrawInRange(int64_t lo, int64_t hi, int32_t r) {
 
 }  // namespace
 
-void SYS_ResetRandom() { sRndNext = 1; }
+void SYS_ResetRandom() { sRandom = SysRandomState{}; }
 
 int32_t SYS_NextRandom() {
-  sRndNext = sRndNext * 1103515245u + 12345u;
-  return static_cast<int32_t>((sRndNext >> 16) & 32767u);
+  sRandom.next = sRandom.next * 1103515245u + 12345u;
+  return static_cast<int32_t>((sRandom.next >> 16) & 32767u);
 }
 
 Variable Rnd(int32_t argc, Variable* args) {
@@ -47,6 +48,6 @@ Variable Rnd(int32_t argc, Variable* args) {
 }
 
 Variable Randomize(int32_t, Variable* args) {
-  sRndNext = static_cast<uint32_t>(static_cast<uint64_t>(FloorArg(&args[0])));
+  sRandom.next = static_cast<uint32_t>(static_cast<uint64_t>(FloorArg(&args[0])));
   return UnsetResult();
 }

@@ -13,13 +13,13 @@
 
 #include "commands/input_state.h"
 #include "commands/pump.h"
+#include "commands/run_state.h"
 #include "commands/syscmd.h"
 #include "window/windowing.h"
 
 namespace {
 
-int32_t sHasWindow = 0;
-int32_t sJustification = -1;
+SysTextState& sText = sSys.text;
 
 // One blink period is 500 passes of about a millisecond: the cursor shows for the first half.
 constexpr int32_t kBlinkPeriod = 500;
@@ -83,15 +83,12 @@ void Present() {
 
 }  // namespace
 
-void SYS_InitWindowText() {
-  sHasWindow = 0;
-  sJustification = -1;
-}
+void SYS_InitWindowText() { sText = SysTextState{}; }
 
-int32_t SYS_HasWindow() { return sHasWindow; }
-void SYS_SetHasWindow(int32_t hasWindow) { sHasWindow = hasWindow; }
-int32_t SYS_Justification() { return sJustification; }
-void SYS_SetJustification(int32_t justification) { sJustification = justification; }
+int32_t SYS_HasWindow() { return sText.hasWindow; }
+void SYS_SetHasWindow(int32_t hasWindow) { sText.hasWindow = hasWindow; }
+int32_t SYS_Justification() { return sText.justification; }
+void SYS_SetJustification(int32_t justification) { sText.justification = justification; }
 
 char* SYS_WindowReadLine(int32_t maxLength, bool numeric) {
   const SavedScreenState saved = SaveScreenState();
@@ -128,17 +125,17 @@ char* SYS_WindowReadLine(int32_t maxLength, bool numeric) {
 
     RestoreScreen(saved);
     if (blink >= kCursorVisiblePasses || finished) {
-      WIN_Write(text.c_str(), sJustification, 1);
+      WIN_Write(text.c_str(), sText.justification, 1);
       Present();
       if (finished || !SYS_IsRunning()) break;
     } else {
-      WIN_Write(text.c_str(), sJustification, 0);
+      WIN_Write(text.c_str(), sText.justification, 0);
       // The cursor goes where the next character will appear.
-      if (sJustification == 0) {
+      if (sText.justification == 0) {
         int32_t halfWidth = WIN_FontWidth(WIN_CurrentFont(), text.c_str()) / 2;
         int64_t x = std::clamp<int64_t>(int64_t{saved.caretX} + halfWidth, INT32_MIN, INT32_MAX);
         WIN_SetCaret(static_cast<int32_t>(x), saved.caretY);
-      } else if (sJustification > 0) {
+      } else if (sText.justification > 0) {
         WIN_SetCaret(saved.caretX, saved.caretY);
       }
       WIN_Write("_", -1, 1);
