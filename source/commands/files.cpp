@@ -44,7 +44,8 @@ Variable OpenWithNewId(Variable* nameArg, char mode) {
   FILE* file = OpenStream(TextArg(nameArg), mode);
   if (!file) return UnsetResult();
   int32_t id = sFileState.freeIdHint;
-  while (HT_Exists(sFileState.files, nullptr, id)) ++id;  // ends: there are fewer open files than ids
+  // Ends: there are fewer open files than ids.
+  while (HT_Exists(sFileState.files, nullptr, id)) ++id;
   sFileState.freeIdHint = id + 1;
   Register(id, file, mode);
   return NumberResult(id);
@@ -152,7 +153,9 @@ Variable OpenFileLegacy(int32_t, Variable* args) {
 
 Variable FreeFile(int32_t, Variable* args) {
   int32_t id = IntArg(&args[0]);
-  if (HT_Delete(sFileState.files, nullptr, id, DeleteFile) && id >= 0 && id < sFileState.freeIdHint) sFileState.freeIdHint = id;
+  if (HT_Delete(sFileState.files, nullptr, id, DeleteFile) && id >= 0 &&
+      id < sFileState.freeIdHint)
+    sFileState.freeIdHint = id;
   return UnsetResult();
 }
 

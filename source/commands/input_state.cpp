@@ -37,7 +37,8 @@ void SYS_InitInput() { sInput = SysInputState{}; }
 void SYS_RingPush(int32_t code) {
   sInput.inkeyBuffer[sInput.inkeyHead] = code;
   sInput.inkeyHead = (sInput.inkeyHead + 1) % kInkeyRingSize;
-  if (sInput.inkeyHead == sInput.inkeyTail) sInput.inkeyTail = (sInput.inkeyTail + 1) % kInkeyRingSize;
+  if (sInput.inkeyHead == sInput.inkeyTail)
+    sInput.inkeyTail = (sInput.inkeyTail + 1) % kInkeyRingSize;
 }
 
 bool SYS_RingTake(int32_t* code) {
@@ -52,7 +53,9 @@ void SYS_RingClear() {
   sInput.inkeyTail = 0;
 }
 
-int32_t SYS_RingCount() { return (sInput.inkeyHead - sInput.inkeyTail + kInkeyRingSize) % kInkeyRingSize; }
+int32_t SYS_RingCount() {
+  return (sInput.inkeyHead - sInput.inkeyTail + kInkeyRingSize) % kInkeyRingSize;
+}
 
 // --- Readers ----------------------------------------------------------------------------------
 
