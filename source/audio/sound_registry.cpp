@@ -14,9 +14,16 @@
 
 namespace {
 
-int sInitialized = 0;
-HashTable* sSounds = nullptr;
-HashTable* sMusic = nullptr;
+// What a run has loaded, in one record: AUD_Init starts it and AUD_Close frees the registries and
+// puts it back, so nothing loaded reaches the next run in the same process. The playing instances
+// are the mixer's (shared with the callback under its lock) and are cleared at the same two points.
+struct State {
+  int initialized = 0;
+  HashTable* sounds = nullptr;
+  HashTable* music = nullptr;
+};
+
+State sState;
 
 constexpr uint32_t kRegistryBuckets = 8;
 
@@ -34,7 +41,7 @@ void Release(HashTable* registry, int32_t id) {
 }
 
 int Load(HashTable* registry, int32_t id, const char* path) {
-  if (!sInitialized || !AUD_StreamStart()) return 0;
+  if (!sState.initialized || !AUD_StreamStart()) return 0;
   Release(registry, id);  // the old data goes even when the new load fails
   SoundData* data = LoadWav(path);
   if (!data) return 0;
@@ -44,49 +51,56 @@ int Load(HashTable* registry, int32_t id, const char* path) {
 
 // The music operations share their preamble: initialised, stream running, id known.
 SoundData* MusicFor(int32_t id) {
-  if (!sInitialized || !AUD_StreamStart()) return nullptr;
-  return Find(sMusic, id);
+  if (!sState.initialized || !AUD_StreamStart()) return nullptr;
+  return Find(sState.music, id);
 }
 
 }  // namespace
 
 void AUD_Init() {
   // The instance lock is a static std::mutex: it exists before this call and cannot fail to.
-  if (sInitialized) return;  // one life per run; a second call keeps the loaded data
+  if (sState.initialized) return;  // one life per run; a second call keeps the loaded data
   AUD_ResetInstances();
-  sSounds = HT_Create(kRegistryBuckets);
-  sMusic = HT_Create(kRegistryBuckets);
-  sInitialized = 1;
+  sState.sounds = HT_Create(kRegistryBuckets);
+  sState.music = HT_Create(kRegistryBuckets);
+  sState.initialized = 1;
 }
 
 void AUD_Close() {
-  if (!sInitialized) return;
+  if (!sState.initialized) return;
   AUD_StreamStop();  // the callback is not called after this
   AUD_ResetInstances();
-  HT_Free(sSounds, FreeEntryData);
-  HT_Free(sMusic, FreeEntryData);
-  sSounds = sMusic = nullptr;
-  sInitialized = 0;
+  HT_Free(sState.sounds, FreeEntryData);
+  HT_Free(sState.music, FreeEntryData);
+  sState = State{};
 }
 
-int AUD_LoadSound(int32_t id, const char* path) { return sInitialized ? Load(sSounds, id, path) : 0; }
-int AUD_LoadMusic(int32_t id, const char* path) { return sInitialized ? Load(sMusic, id, path) : 0; }
+int AUD_LoadSound(int32_t id, const char* path) {
+  return sState.initialized ? Load(sState.sounds, id, path) : 0;
+}
+int AUD_LoadMusic(int32_t id, const char* path) {
+  return sState.initialized ? Load(sState.music, id, path) : 0;
+}
 
 void AUD_FreeSound(int32_t id) {
-  if (sInitialized) Release(sSounds, id);
+  if (sState.initialized) Release(sState.sounds, id);
 }
 void AUD_FreeMusic(int32_t id) {
-  if (sInitialized) Release(sMusic, id);
+  if (sState.initialized) Release(sState.music, id);
 }
 
-int AUD_SoundExists(int32_t id) { return sInitialized && HT_Exists(sSounds, nullptr, id); }
-int AUD_MusicExists(int32_t id) { return sInitialized && HT_Exists(sMusic, nullptr, id); }
+int AUD_SoundExists(int32_t id) {
+  return sState.initialized && HT_Exists(sState.sounds, nullptr, id);
+}
+int AUD_MusicExists(int32_t id) {
+  return sState.initialized && HT_Exists(sState.music, nullptr, id);
+}
 
 void AUD_PlaySound(int32_t id, float volume, float pan) {
   // Our choice: a NaN volume is no volume, refused like a negative one (it would turn every other
   // voice's output to NaN while it plays).
-  if (!(volume >= 0.0f) || !sInitialized || !AUD_StreamStart()) return;
-  SoundData* data = Find(sSounds, id);
+  if (!(volume >= 0.0f) || !sState.initialized || !AUD_StreamStart()) return;
+  SoundData* data = Find(sState.sounds, id);
   if (!data) return;
   if (pan != pan) pan = 0.0f;  // our choice: a NaN pan is the centre, the default
   const float q = pan < -1.0f ? 0.0f : pan > 1.0f ? 1.0f : (pan + 1.0f) * 0.5f;

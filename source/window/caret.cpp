@@ -43,7 +43,8 @@ void WIN_Write(const char* text, int32_t justify, int32_t newLine) {
     int32_t width = BF_Width(font, text);
     // Centred text leaves the caret x where it was; right-aligned text leaves it at its left end.
     if (justify > 0) sDrawing.caretX = SaturatingAdd(sDrawing.caretX, -int64_t{width});
-    int32_t x = justify == 0 ? SaturatingAdd(sDrawing.caretX, -int64_t{width / 2}) : sDrawing.caretX;
+    int32_t x =
+        justify == 0 ? SaturatingAdd(sDrawing.caretX, -int64_t{width / 2}) : sDrawing.caretX;
     BF_Write(font, target, text, &x, &sDrawing.caretY, CurrentColour());
   }
   if (newLine != 0) {

@@ -82,12 +82,14 @@ int32_t PutFont(int32_t id, BitmapFont* (*make)(const void*), const void* how) {
 bool renv::win::RegistriesExist() { return sRegistries.images != nullptr; }
 
 Image* renv::win::FindImage(int32_t id) {
-  return sRegistries.images ? static_cast<Image*>(HT_Get(sRegistries.images, nullptr, id)) : nullptr;
+  HashTable* images = sRegistries.images;
+  return images ? static_cast<Image*>(HT_Get(images, nullptr, id)) : nullptr;
 }
 
 BitmapFont* renv::win::FindFont(int32_t id) {
   if (id == 0) MakePendingDefaultFont();
-  return sRegistries.fonts ? static_cast<BitmapFont*>(HT_Get(sRegistries.fonts, nullptr, id)) : nullptr;
+  HashTable* fonts = sRegistries.fonts;
+  return fonts ? static_cast<BitmapFont*>(HT_Get(fonts, nullptr, id)) : nullptr;
 }
 
 Image* renv::win::PrimaryImage() { return sRegistries.primaryImage; }
