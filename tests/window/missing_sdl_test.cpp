@@ -1,6 +1,6 @@
-// A machine without SDL: every program runs as it does without a display, on a headless back
-// buffer, and says so once on standard error. SDL is refused through the loader's test seam, so
-// this runs whether or not SDL is installed.
+// A machine without SDL and without Xlib: every program runs as it does without a display, on a
+// headless back buffer, and says so once on standard error, naming SDL. Both libraries are refused
+// through the loader's test seam, so this runs whatever is installed and whatever DISPLAY says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@ namespace {
 
 TEST(MissingSdl, ProgramsRunHeadlessWithOneLineOnStderr) {
   renv::RefuseLibraryForTesting("libSDL2-2.0.so.0");
+  renv::RefuseLibraryForTesting("libX11.so.6");
   testing::internal::CaptureStderr();
   WIN_Init();
   // The offscreen display's size, as a program sees it without a display.
