@@ -410,7 +410,12 @@ Window CreateTopLevel(int32_t x, int32_t y, int32_t width, int32_t height, long 
   attributes.event_mask = events;
   Window w = sX.CreateWindow(sDisplay, sRoot, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
                              CopyFromParent, InputOutput, CopyFromParent, CWBackPixel | CWEventMask, &attributes);
-  if (w) sX.SetWMProtocols(sDisplay, w, &sAtoms.wmDeleteWindow, 1);
+  if (!w) return 0;
+  sX.SetWMProtocols(sDisplay, w, &sAtoms.wmDeleteWindow, 1);
+  // WM_CLASS: instance and class name, each NUL-terminated.
+  static constexpr char kClass[] = "renv\0renv";
+  sX.ChangeProperty(sDisplay, w, XA_WM_CLASS, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(kClass), sizeof kClass);
   return w;
 }
 

@@ -54,4 +54,28 @@ TEST(MissingSdl, ProgramsRunHeadlessWithOneLineOnStderr) {
             "renv: libSDL2-2.0.so.0: refused for testing; no display: windows stay headless\n");
 }
 
+// Xlib is there but no display is named: the stand-in serves as above, and the line names SDL (on
+// such a machine SDL would still have given its offscreen display). Run in a child process, with
+// the display started afresh.
+[[noreturn]] void RunWithXlibButNoDisplay() {
+  unsetenv("DISPLAY");
+  renv::RefuseLibraryForTesting("libSDL2-2.0.so.0");
+  WIN_Init();
+  bool ok = WIN_ScreenWidth() == 1024 && WIN_ScreenHeight() == 768;
+  WIN_Set("no display", 320, 200, 0, 1, 0, 0);
+  ok = ok && WIN_HasWindow() == 1 && WIN_Active() == 0;
+  WIN_SetClipboardText("kept");
+  char* text = WIN_GetClipboardText();
+  ok = ok && text && std::string(text) == "kept";
+  std::free(text);
+  WIN_Close();
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(MissingSdl, XlibWithoutADisplayRunsHeadlessWithTheSameLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithXlibButNoDisplay(), testing::ExitedWithCode(0),
+              "^renv: libSDL2-2.0.so.0: refused for testing; no display: windows stay headless\n$");
+}
+
 }  // namespace
