@@ -2,9 +2,10 @@
 //
 // An input is a raw image or wrapped instruction records (wrapped_image.h); the image runs through
 // RENV_RunImage with a step limit, so endless loops end quickly, after the system calls have been
-// filtered (command_filter.h). The program's standard output goes to
-// /dev/null so that libFuzzer's own report on standard error stays readable.
+// filtered (command_filter.h). The program's standard output is counted and thrown away, so that
+// libFuzzer's own report on standard error stays readable.
 #include <fcntl.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -20,7 +21,30 @@
 namespace {
 // Enough for every seed program; endless loops end within milliseconds even under the sanitizers.
 constexpr uint64_t kStepLimit = 50000;
+
+// The step limit bounds instructions, not what one instruction prints: a loop that pushes a value
+// and dumps the whole value stack prints a quadratic number of lines (25 s for one input found so
+// far). Past this much output in one input the run is asked to stop, as closing its window would,
+// and ends after the current instruction.
+constexpr size_t kMaxOutputBytes = size_t{1} << 20;
+size_t sOutputBytes;
+
+ssize_t CountOutput(void*, const char*, size_t n) {
+  sOutputBytes += n;
+  if (sOutputBytes > kMaxOutputBytes) RENV_RequestStop();
+  return static_cast<ssize_t>(n);
 }
+
+// Unbuffered, so that every write is counted while the run that made it is still going: a stop
+// requested by the flush after the run would carry over into the next input.
+void CountStandardOutput() {
+  cookie_io_functions_t functions{nullptr, CountOutput, nullptr, nullptr};
+  if (FILE* counted = fopencookie(nullptr, "w", functions)) {
+    setvbuf(counted, nullptr, _IONBF, 0);
+    stdout = counted;
+  }
+}
+}  // namespace
 
 // A program may legitimately grow a string or a table until memory runs out (a string that
 // doubles 30 times within the step limit), which libFuzzer would report as a failure of its own.
@@ -47,6 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     ::dup2(devNull, STDOUT_FILENO);
     ::close(devNull);
   }
+  CountStandardOutput();
   return 0;
 }
 
@@ -56,6 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char arg0[] = "fuzz_vm";
   char arg1[] = "arg";
   char* argv[] = {arg0, arg1, nullptr};
+  sOutputBytes = 0;
   RENV_RunImage(image.data(), image.size(), 2, argv);
   renv::fuzz::CleanCommandSandbox();
   return 0;

@@ -8,38 +8,37 @@
 namespace renv {
 namespace {
 
-const char* sRefused = nullptr;
+constexpr int kMaxRefused = 4;
+const char* sRefused[kMaxRefused] = {};
 
-void Report(const char* reason, const char* consequence) {
-  std::fprintf(stderr, "renv: %s; %s\n", reason, consequence);
+bool Refused(const char* soname) {
+  for (const char* name : sRefused)
+    if (name && std::strcmp(name, soname) == 0) return true;
+  return false;
 }
 
 }  // namespace
 
-void* OpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, const char* consequence) {
+void* TryOpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, std::string* reason) {
   for (const LibrarySymbol& symbol : symbols) *symbol.address = nullptr;
-  if (sRefused && std::strcmp(sRefused, soname) == 0) {
-    char reason[256];
-    std::snprintf(reason, sizeof reason, "%s: refused for testing", soname);
-    Report(reason, consequence);
+  if (Refused(soname)) {
+    *reason = std::string(soname) + ": refused for testing";
     return nullptr;
   }
   // RTLD_LOCAL: the library's symbols serve only these pointers, never another library's lookups.
   void* library = dlopen(soname, RTLD_NOW | RTLD_LOCAL);
   if (!library) {
-    const char* reason = dlerror();
-    Report(reason ? reason : soname, consequence);
+    const char* why = dlerror();
+    *reason = why ? why : soname;
     return nullptr;
   }
   for (const LibrarySymbol& symbol : symbols) {
     dlerror();
     void* address = dlsym(library, symbol.name);
     if (!address) {
-      char reason[256];
-      std::snprintf(reason, sizeof reason, "%s lacks %s", soname, symbol.name);
+      *reason = std::string(soname) + " lacks " + symbol.name;
       for (const LibrarySymbol& s : symbols) *s.address = nullptr;
       dlclose(library);
-      Report(reason, consequence);
       return nullptr;
     }
     *symbol.address = address;
@@ -49,6 +48,28 @@ void* OpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, co
   return library;
 }
 
-void RefuseLibraryForTesting(const char* soname) { sRefused = soname; }
+void ReportMissingLibrary(const std::string& reason, const char* consequence) {
+  std::fprintf(stderr, "renv: %s; %s\n", reason.c_str(), consequence);
+}
+
+void* OpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, const char* consequence) {
+  std::string reason;
+  void* library = TryOpenLibrary(soname, symbols, &reason);
+  if (!library) ReportMissingLibrary(reason, consequence);
+  return library;
+}
+
+void RefuseLibraryForTesting(const char* soname) {
+  if (!soname) {
+    for (const char*& name : sRefused) name = nullptr;
+    return;
+  }
+  for (const char*& name : sRefused) {
+    if (!name) {
+      name = soname;
+      return;
+    }
+  }
+}
 
 }  // namespace renv

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 namespace renv {
 
@@ -25,7 +26,15 @@ struct LibrarySymbol {
 // and keep the answer: each call opens the library anew.
 void* OpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, const char* consequence);
 
-// Test seam: OpenLibrary then fails for `soname` as if the machine lacked it (nullptr: none).
+// As OpenLibrary, but silent: for a library that has a stand-in, whose absence is worth a line
+// only when the stand-in fails too. On failure *reason gets what OpenLibrary would have printed
+// before the "; ".
+void* TryOpenLibrary(const char* soname, std::span<const LibrarySymbol> symbols, std::string* reason);
+// Prints the line OpenLibrary prints on failure: "renv: <reason>; <consequence>".
+void ReportMissingLibrary(const std::string& reason, const char* consequence);
+
+// Test seam: OpenLibrary and TryOpenLibrary then fail for `soname` as if the machine lacked it.
+// Calls add up (a few names at most); nullptr forgets them all.
 void RefuseLibraryForTesting(const char* soname);
 
 }  // namespace renv

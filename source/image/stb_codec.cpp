@@ -103,9 +103,14 @@ bool Acceptable(std::span<const uint8_t> bytes) {
 
 bool DecodedSize(std::span<const uint8_t> bytes, int* width, int* height) {
   if (!Acceptable(bytes)) return false;
-  int channels = 0;
-  return stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), width, height,
-                               &channels) != 0;
+  // The reader may fill in the size from a header it then rejects (a PIC whose packet list is
+  // not one it decodes): a refused header must leave no size behind, or the caller would budget
+  // the decode by it.
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels)) return false;
+  *width = w;
+  *height = h;
+  return true;
 }
 
 uint8_t* DecodeRgba8(std::span<const uint8_t> bytes, size_t budgetBytes, int* width, int* height) {

@@ -1,13 +1,13 @@
 // The display system through SDL2 (Linux: X11 or Wayland; without either, SDL's offscreen
-// display). The only file of renv that includes SDL.
+// display), the first backend platform.cpp tries. The only file of renv that includes SDL.
 //
 // Serves: one window in the three modes, presentation of the back buffer, the events of that
 // window, the display size, the clipboard and the message box. Limitations: one display (the
 // first); X11's clipboard lives in its owner, so text set here is served to other programs only
 // while renv runs and pumps; there is no timer-resolution request (Linux sleeps are fine-grained).
 //
-// SDL is opened on first use (PlatformStartVideo), not linked: a console program never loads it
-// or the many libraries below it, and a machine without it runs every program headless.
+// SDL is opened on first use (sdl::Start), not linked: a console program never loads it or the
+// many libraries below it, and a machine without it falls back to Xlib or runs headless.
 //
 // SDL's own log goes nowhere, so nothing of it reaches the program's standard output, and SDL
 // installs no signal handlers (Ctrl+C still ends renv the usual way).
@@ -19,7 +19,7 @@
 
 #include "common/dynamic_library.h"
 #include "window/key_translation.h"
-#include "window/platform.h"
+#include "window/platform_backends.h"
 
 // Key events are handed on as USB HID usages, which SDL's scancodes are by definition.
 static_assert(SDL_SCANCODE_A == 0x04 && SDL_SCANCODE_Z == 0x1D);
@@ -30,7 +30,7 @@ static_assert(SDL_SCANCODE_LCTRL == 0xE0 && SDL_SCANCODE_RGUI == 0xE7);
 static_assert(SDL_SCANCODE_RALT == renv::win::kScanRightAlt);
 static_assert(SDL_SCANCODE_MODE == renv::win::kScanMode);
 
-namespace renv::win {
+namespace renv::win::sdl {
 
 namespace {
 
@@ -86,21 +86,16 @@ SdlFunctions sSdl{};
 
 constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
 
-bool OpenSdl() {
+bool OpenSdl(std::string* missingReason) {
   static const LibrarySymbol kSymbols[] = {
 #define RENV_SDL_SYMBOL(name) {"SDL_" #name, reinterpret_cast<void**>(&sSdl.name)},
       RENV_SDL_FUNCTIONS(RENV_SDL_SYMBOL)
 #undef RENV_SDL_SYMBOL
   };
-  return OpenLibrary(kSdlLibrary, kSymbols, "no display: windows stay headless") != nullptr;
+  return TryOpenLibrary(kSdlLibrary, kSymbols, missingReason) != nullptr;
 }
 
-// kNoLibrary stands in for SDL's offscreen display when SDL itself is missing: the same display
-// size, and a clipboard that only this process sees.
 enum class Video { kNotStarted, kDisplay, kHeadless, kNoLibrary, kNone };
-constexpr int32_t kOffscreenWidth = 1024;
-constexpr int32_t kOffscreenHeight = 768;
-std::string sOwnClipboard;
 
 Video sVideo = Video::kNotStarted;
 Presenter sPresenter = Presenter::kWindowSurface;
@@ -246,11 +241,10 @@ bool Translate(const SDL_Event& e, PlatformEvent* out) {
 
 // ---- Display ------------------------------------------------------------------------------------
 
-bool PlatformStartVideo() {
-  if (sVideo != Video::kNotStarted) return sVideo == Video::kDisplay;
-  if (!OpenSdl()) {
+VideoStart Start(std::string* missingReason) {
+  if (!OpenSdl(missingReason)) {
     sVideo = Video::kNoLibrary;
-    return false;
+    return VideoStart::kNoLibrary;
   }
   sSdl.LogSetOutputFunction(SilentLog, nullptr);
   sSdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -275,16 +269,13 @@ bool PlatformStartVideo() {
   } else {
     sVideo = Video::kNone;
   }
-  return sVideo == Video::kDisplay;
+  return sVideo == Video::kDisplay ? VideoStart::kDisplay
+         : sVideo == Video::kHeadless ? VideoStart::kHeadless
+                                      : VideoStart::kNone;
 }
 
-void PlatformDisplaySize(int32_t* width, int32_t* height) {
+void DisplaySize(int32_t* width, int32_t* height) {
   *width = *height = 0;
-  if (sVideo == Video::kNoLibrary) {
-    *width = kOffscreenWidth;
-    *height = kOffscreenHeight;
-    return;
-  }
   if (sVideo != Video::kDisplay && sVideo != Video::kHeadless) return;
   SDL_DisplayMode mode;
   if (sSdl.GetDesktopDisplayMode(0, &mode) != 0) return;
@@ -292,15 +283,15 @@ void PlatformDisplaySize(int32_t* width, int32_t* height) {
   *height = mode.h;
 }
 
-Rect PlatformWorkArea() {
+Rect WorkArea() {
   SDL_Rect r{0, 0, 0, 0};
   if (sVideo == Video::kDisplay && sSdl.GetDisplayUsableBounds(0, &r) == 0) return {r.x, r.y, r.w, r.h};
   int32_t w, h;
-  PlatformDisplaySize(&w, &h);
+  DisplaySize(&w, &h);
   return {0, 0, w, h};
 }
 
-int32_t PlatformRefreshHz() {
+int32_t RefreshHz() {
   SDL_DisplayMode mode;
   if (sVideo != Video::kDisplay || sSdl.GetDesktopDisplayMode(0, &mode) != 0) return 0;
   return mode.refresh_rate;
@@ -308,15 +299,15 @@ int32_t PlatformRefreshHz() {
 
 // ---- The window ---------------------------------------------------------------------------------
 
-void PlatformSetPresenter(Presenter presenter) {
+void SetPresenter(Presenter presenter) {
   if (presenter == sPresenter) return;
   DestroyRenderer();
   sPresenter = presenter;
 }
 
-bool PlatformOpenWindow(const char* title, const WindowLayout& layout, int32_t x, int32_t y) {
-  PlatformCloseWindow();
-  if (!PlatformStartVideo()) return false;
+bool OpenWindow(const char* title, const WindowLayout& layout, int32_t x, int32_t y) {
+  CloseWindow();
+  if (sVideo != Video::kDisplay) return false;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (layout.mode == WindowMode::kFullScreen) {
     // A borderless window over the whole display; no video-mode switch.
@@ -340,16 +331,16 @@ bool PlatformOpenWindow(const char* title, const WindowLayout& layout, int32_t x
   return true;
 }
 
-void PlatformCloseWindow() {
+void CloseWindow() {
   DestroyRenderer();
   if (sWindow) sSdl.DestroyWindow(sWindow);
   sWindow = nullptr;
   sWindowId = 0;
 }
 
-bool PlatformHasWindow() { return sWindow != nullptr; }
+bool HasWindow() { return sWindow != nullptr; }
 
-bool PlatformClientSize(int32_t* width, int32_t* height) {
+bool ClientSize(int32_t* width, int32_t* height) {
   if (!sWindow) return false;
   int w = 0, h = 0;
   sSdl.GetWindowSize(sWindow, &w, &h);
@@ -358,7 +349,7 @@ bool PlatformClientSize(int32_t* width, int32_t* height) {
   return true;
 }
 
-void PlatformPresent(const uint32_t* pixels, int32_t width, int32_t height) {
+void Present(const uint32_t* pixels, int32_t width, int32_t height) {
   if (!sWindow || !pixels || width <= 0 || height <= 0) return;
   if (sPresenter == Presenter::kRenderer)
     PresentWithRenderer(pixels, width, height);
@@ -368,7 +359,7 @@ void PlatformPresent(const uint32_t* pixels, int32_t width, int32_t height) {
 
 // ---- Events ---------------------------------------------------------------------------------------
 
-void PlatformPump(void (*handler)(const PlatformEvent& event)) {
+void Pump(void (*handler)(const PlatformEvent& event)) {
   if (sVideo != Video::kDisplay) return;
   SDL_Event e;
   while (sSdl.PollEvent(&e)) {
@@ -379,22 +370,12 @@ void PlatformPump(void (*handler)(const PlatformEvent& event)) {
 
 // ---- Desktop services -------------------------------------------------------------------------------
 
-bool PlatformSetClipboard(const std::string& utf8) {
-  PlatformStartVideo();
+bool SetClipboard(const std::string& utf8) {
   if (sVideo == Video::kNone) return false;
-  if (sVideo == Video::kNoLibrary) {
-    sOwnClipboard = utf8;
-    return true;
-  }
   return sSdl.SetClipboardText(utf8.c_str()) == 0;
 }
 
-bool PlatformGetClipboard(std::string* utf8) {
-  PlatformStartVideo();
-  if (sVideo == Video::kNoLibrary) {
-    utf8->assign(sOwnClipboard);
-    return !sOwnClipboard.empty();
-  }
+bool GetClipboard(std::string* utf8) {
   if (sVideo == Video::kNone || !sSdl.HasClipboardText()) return false;
   char* text = sSdl.GetClipboardText();
   if (!text) return false;
@@ -404,10 +385,10 @@ bool PlatformGetClipboard(std::string* utf8) {
   return any;
 }
 
-void PlatformMessageBox(const std::string& captionUtf8, const std::string& textUtf8) {
-  if (!PlatformStartVideo()) return;
+void MessageBox(const std::string& captionUtf8, const std::string& textUtf8) {
+  if (sVideo != Video::kDisplay) return;
   sSdl.ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, captionUtf8.c_str(), textUtf8.c_str(),
                            sWindow);
 }
 
-}  // namespace renv::win
+}  // namespace renv::win::sdl

@@ -1,4 +1,7 @@
-// audio_driver: a stand-in program for the device tests, using the real PortAudio backend.
+// audio_driver: a stand-in program for the device tests, using the real output stream.
+//   audio_driver [--without-portaudio] ...
+//                                      the first option refuses PortAudio's library (the loader's
+//                                      test seam), so that the plain ALSA stream plays
 //   audio_driver play SOUND MUSIC MS   loops MUSIC, plays SOUND at volume 0.8 and pan -0.5, waits
 //                                      MS milliseconds, closes
 //   audio_driver quiet WAV             every operation once; prints what the loads report
@@ -10,8 +13,14 @@
 #include <thread>
 
 #include "audio/audio_portaudio.h"
+#include "common/dynamic_library.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--without-portaudio") == 0) {
+    renv::RefuseLibraryForTesting("libportaudio.so.2");
+    --argc;
+    ++argv;
+  }
   if (argc == 5 && strcmp(argv[1], "play") == 0) {
     AUD_Init();
     const int music = AUD_LoadMusic(1, argv[3]);

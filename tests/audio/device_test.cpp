@@ -1,5 +1,7 @@
-// The audio module on real PortAudio streams. Each test writes its own ALSA configuration and
-// runs audio_driver (a stand-in program) with ALSA_CONFIG_PATH pointing at it:
+// The audio module on its real output streams: PortAudio's, and the plain ALSA stream that plays
+// where PortAudio's library is missing (audio_driver refuses it through the loader's test seam).
+// Each test writes its own ALSA configuration and runs audio_driver (a stand-in program) with
+// ALSA_CONFIG_PATH pointing at it:
 //   - a "file" device with an inline null slave, piped into audio_pacer at 22050 frames per
 //     second, so the float samples the stream produced land in a capture file;
 //   - no device at all, where the program must run on silently.
@@ -24,9 +26,14 @@ using audio_test::Samples;
 using audio_test::TempDir;
 using audio_test::Wav;
 
-audio_test::ProcessRun RunDriver(const TempDir& dir, const std::string& alsaConfig, const std::string& args) {
-  return audio_test::RunWithAlsaConfig(dir, alsaConfig, "'" RENV_AUDIO_DRIVER "' " + args);
-}
+// The stream under test: PortAudio's, or ALSA's alone.
+class AudioDevice : public testing::TestWithParam<bool> {
+ protected:
+  audio_test::ProcessRun RunDriver(const TempDir& dir, const std::string& alsaConfig, const std::string& args) {
+    const std::string option = GetParam() ? "--without-portaudio " : "";
+    return audio_test::RunWithAlsaConfig(dir, alsaConfig, "'" RENV_AUDIO_DRIVER "' " + option + args);
+  }
+};
 
 // Integer pattern for a 16-bit stereo piece: never 0 in the first frame, both channels distinct.
 std::vector<int64_t> MusicValues(int frames) {
@@ -38,7 +45,7 @@ std::vector<int64_t> MusicValues(int frames) {
   return v;
 }
 
-TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
+TEST_P(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   TempDir dir;
   constexpr int kMusicFrames = 4410;  // 0.2 s at 22050 Hz, looped
   Wav music;
@@ -64,9 +71,9 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   std::vector<float> captured(bytes.size() / sizeof(float));
   memcpy(captured.data(), bytes.data(), captured.size() * sizeof(float));
   const size_t frames = captured.size() / 2;
-  size_t start = 0;  // the leading silence PortAudio primes, then the first mixed frame
+  size_t start = 0;  // the leading silence the stream primes, then the first mixed frame
   while (start < frames && captured[2 * start] == 0.0f) ++start;
-  // PortAudio primes the device buffer with silence and an abort drops what is still queued, so
+  // A stream may prime the device buffer with silence and an abort drops what is still queued, so
   // the capture is shorter than the time played; two loops of the music are plenty.
   ASSERT_LT(start + 2 * kMusicFrames, frames) << "too little mixed audio was captured";
 
@@ -99,7 +106,7 @@ TEST(AudioDevice, CapturedStreamIsTheMixOfLoopingMusicAndAPannedSound) {
   for (size_t t = 0; t < start; ++t) ASSERT_EQ(captured[2 * t + 1], 0.0f) << t;
 }
 
-TEST(AudioDevice, WithoutADeviceTheProgramRunsSilently) {
+TEST_P(AudioDevice, WithoutADeviceTheProgramRunsSilently) {
   TempDir dir;
   Wav wav;
   wav.data = Samples({1, 2, 3}, 16);
@@ -112,5 +119,8 @@ TEST(AudioDevice, WithoutADeviceTheProgramRunsSilently) {
     EXPECT_EQ(run.err, "") << config;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Streams, AudioDevice, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Alsa" : "PortAudio"; });
 
 }  // namespace

@@ -117,6 +117,23 @@ TEST(HostileFile, PngInflatingFarPastItsHeaderFailsWithinItsBudget) {
   EXPECT_EQ(small->buffer[0], 0u);
 }
 
+TEST(HostileFile, PicWhoseHeaderNoReaderAcceptsGetsOnlyTheFixedAllowance) {
+  // A 144-byte PIC declaring 32179 x 15154 pixels, whose first packet is not one the size reader
+  // accepts. The size it read on the way must not become the decode's budget: the decoder would
+  // then fill a 1.9 GB picture before finding the data missing.
+  hostile::Bytes pic = {0x53, 0x80, 0xF6, 0x34};
+  pic.resize(88, 0);
+  for (uint8_t b : {0x50, 0x49, 0x43, 0x54, 0x7D, 0xB3, 0x3B, 0x32}) pic.push_back(b);  // "PICT", size
+  pic.resize(pic.size() + 8, 0);  // ratio, fields, padding
+  for (uint8_t b : {0x00, 0x9A, 0x00, 0xF0}) pic.push_back(b);  // a last packet of 154 bits
+  pic.resize(144, 1);
+  bool loaded = true;
+  const int growth = DecodePeakGrowthMiB(pic, &loaded);
+  ASSERT_GE(growth, 0) << "the decoding child did not exit";
+  EXPECT_FALSE(loaded);
+  EXPECT_LT(growth, 32) << "MiB";
+}
+
 TEST(HostileFile, JpegTablesMustBeDefinedByTheFileItself) {
   const hostile::Bytes valid = ReadTestFile("valid/j444.jpg");
   const hostile::Bytes progressive = ReadTestFile("valid/jprog.jpg");

@@ -1,6 +1,6 @@
-// A machine without SDL: every program runs as it does without a display, on a headless back
-// buffer, and says so once on standard error. SDL is refused through the loader's test seam, so
-// this runs whether or not SDL is installed.
+// A machine without SDL and without Xlib: every program runs as it does without a display, on a
+// headless back buffer, and says so once on standard error, naming SDL. Both libraries are refused
+// through the loader's test seam, so this runs whatever is installed and whatever DISPLAY says.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +13,7 @@ namespace {
 
 TEST(MissingSdl, ProgramsRunHeadlessWithOneLineOnStderr) {
   renv::RefuseLibraryForTesting("libSDL2-2.0.so.0");
+  renv::RefuseLibraryForTesting("libX11.so.6");
   testing::internal::CaptureStderr();
   WIN_Init();
   // The offscreen display's size, as a program sees it without a display.
@@ -51,6 +52,30 @@ TEST(MissingSdl, ProgramsRunHeadlessWithOneLineOnStderr) {
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(err,
             "renv: libSDL2-2.0.so.0: refused for testing; no display: windows stay headless\n");
+}
+
+// Xlib is there but no display is named: the stand-in serves as above, and the line names SDL (on
+// such a machine SDL would still have given its offscreen display). Run in a child process, with
+// the display started afresh.
+[[noreturn]] void RunWithXlibButNoDisplay() {
+  unsetenv("DISPLAY");
+  renv::RefuseLibraryForTesting("libSDL2-2.0.so.0");
+  WIN_Init();
+  bool ok = WIN_ScreenWidth() == 1024 && WIN_ScreenHeight() == 768;
+  WIN_Set("no display", 320, 200, 0, 1, 0, 0);
+  ok = ok && WIN_HasWindow() == 1 && WIN_Active() == 0;
+  WIN_SetClipboardText("kept");
+  char* text = WIN_GetClipboardText();
+  ok = ok && text && std::string(text) == "kept";
+  std::free(text);
+  WIN_Close();
+  std::exit(ok ? 0 : 1);
+}
+
+TEST(MissingSdl, XlibWithoutADisplayRunsHeadlessWithTheSameLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithXlibButNoDisplay(), testing::ExitedWithCode(0),
+              "^renv: libSDL2-2.0.so.0: refused for testing; no display: windows stay headless\n$");
 }
 
 }  // namespace

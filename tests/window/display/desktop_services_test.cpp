@@ -169,3 +169,53 @@ TEST_F(Desktop, MessageBoxShowsItsCaptionAndReturnsWhenDismissed) {
 }
 
 }  // namespace
+
+#ifdef RENV_TEST_WITHOUT_SDL
+// The Xlib backend's own clipboard and message box, beyond what SDL's share with it above.
+namespace {
+
+TEST_F(Desktop, XlibClipboardOffersItsTargets) {
+  WIN_Set("targets", 64, 48, 0, 1, 64, 48);
+  WIN_SetClipboardText("offered");
+  EXPECT_EQ(RunWhilePumping("timeout 10 xclip -o -selection clipboard -t TARGETS"), "TARGETS\nUTF8_STRING\n");
+  // A target it does not offer is refused, not answered with the text.
+  EXPECT_EQ(RunWhilePumping("timeout 10 xclip -o -selection clipboard -t image/png 2>/dev/null"), "");
+}
+
+// Every way of dismissing the box, each sent from a helper once the box is there and focused.
+TEST_F(Desktop, XlibMessageBoxIsDismissedByKeysAndByAClickOnOk) {
+  const struct {
+    const char* what;
+    std::string (*command)(const xvfb::Geometry& box);
+  } ways[] = {
+      {"Escape", [](const xvfb::Geometry&) { return std::string("xdotool key Escape"); }},
+      {"keypad Enter", [](const xvfb::Geometry&) { return std::string("xdotool key KP_Enter"); }},
+      {"click on OK", [](const xvfb::Geometry& b) {
+         // OK sits centred 16 pixels above the bottom edge.
+         return "xdotool mousemove " + std::to_string(b.x + b.w / 2) + " " + std::to_string(b.y + b.h - 26) +
+                " click 1";
+       }},
+  };
+  for (const auto& way : ways) {
+    std::atomic<bool> returned{false}, found{false};
+    std::thread dismiss([&] {
+      for (int attempt = 0; attempt < 100 && !returned; ++attempt) {
+        usleep(100000);
+        const Window box = xvfb::FindWindow("Dismiss me");
+        if (box == 0) continue;
+        found = true;
+        xvfb::FocusWindow(box);
+        usleep(200000);
+        xvfb::Run(way.command(xvfb::GetGeometry(box)));
+      }
+    });
+    EXPECT_EQ(WIN_MessageBox("Dismiss me", "one\ntwo"), 0) << way.what;
+    returned = true;
+    dismiss.join();
+    EXPECT_TRUE(found) << way.what;
+    EXPECT_EQ(xvfb::FindWindow("Dismiss me"), 0u) << way.what;
+  }
+}
+
+}  // namespace
+#endif

@@ -1,6 +1,7 @@
 // The window on a real X server (a private Xvfb): sizes and placement of every mode, presentation
 // compared pixel for pixel with the back buffer, and keyboard, mouse, focus and close events
-// injected from outside with xdotool and Xlib, arriving at recording event sinks.
+// injected from outside with xdotool and Xlib, arriving at recording event sinks. Built twice:
+// on SDL, and with RENV_TEST_WITHOUT_SDL on the Xlib backend.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/dynamic_library.h"
 #include "image/tovrik_image.h"
 #include "window/platform.h"
 #include "window/windowing.h"
@@ -68,7 +70,13 @@ using Events = std::vector<std::string>;
 
 class XvfbEnvironment : public testing::Environment {
  public:
-  void SetUp() override { ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started"; }
+  void SetUp() override {
+#ifdef RENV_TEST_WITHOUT_SDL
+    // The same tests on the Xlib backend: SDL refused, as on a machine that lacks it.
+    renv::RefuseLibraryForTesting("libSDL2-2.0.so.0");
+#endif
+    ASSERT_TRUE(xvfb::Start()) << "Xvfb could not be started";
+  }
   void TearDown() override { xvfb::Stop(); }
 };
 
