@@ -36,13 +36,13 @@ int32_t SYS_RingCount();
 
 // --- Readers for the input commands -----------------------------------------------------------
 
-// sKeyDown[key] (1 or 0); keys outside 0-255 read as 0.
+// The key flag of key (1 or 0); keys outside 0-255 read as 0.
 int32_t SYS_KeyFlag(int32_t key);
-// Sets sKeyDown[key] to 0; keys outside 0-255 are ignored.
+// Clears the key flag; keys outside 0-255 are ignored.
 void SYS_ClearKeyFlag(int32_t key);
-// sMouseButton[slot] for slot 0 (left), 1 (right) or 2 (wheel notches); other slots read as 0.
+// Mouse button slot 0 (left), 1 (right) or 2 (wheel notches); other slots read as 0.
 int32_t SYS_MouseButtonSlot(int32_t slot);
-// Sets sMouseButton[slot] to 0; other slots are ignored.
+// Clears a mouse button slot; other slots are ignored.
 void SYS_ClearMouseButtonSlot(int32_t slot);
 int32_t SYS_MouseXPosition();
 int32_t SYS_MouseYPosition();
