@@ -19,7 +19,6 @@
 #include <poll.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "common/dynamic_library.h"
+#include "common/monotonic_clock.h"
 #include "window/key_translation.h"
 #include "window/platform_backends.h"
 #include "window/x11_keys.h"
@@ -132,12 +132,6 @@ unsigned int sLevel3Mask = 0;
 bool sLeftAltHeld = false, sRightAltHeld = false;
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
-int64_t NowMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Waits until the connection has something to read, at most `ms`.
 void WaitForInput(int ms) {
@@ -398,8 +392,8 @@ void MapAndWait(Window w) {
   sX.RaiseWindow(sDisplay, w);
   sX.Flush(sDisplay);
   XEvent e;
-  const int64_t end = NowMs() + kMapWaitMs;
-  while (!sX.CheckTypedWindowEvent(sDisplay, w, MapNotify, &e) && NowMs() < end) WaitForInput(10);
+  const int64_t end = MonotonicMilliseconds() + kMapWaitMs;
+  while (!sX.CheckTypedWindowEvent(sDisplay, w, MapNotify, &e) && MonotonicMilliseconds() < end) WaitForInput(10);
   sX.SetInputFocus(sDisplay, w, RevertToParent, CurrentTime);
   sX.Flush(sDisplay);
 }
@@ -727,8 +721,8 @@ bool GetClipboard(std::string* utf8) {
   sX.Flush(sDisplay);
   XEvent e;
   bool answered = false;
-  const int64_t end = NowMs() + kClipboardWaitMs;
-  while (!(answered = sX.CheckTypedWindowEvent(sDisplay, sClipboardWindow, SelectionNotify, &e)) && NowMs() < end)
+  const int64_t end = MonotonicMilliseconds() + kClipboardWaitMs;
+  while (!(answered = sX.CheckTypedWindowEvent(sDisplay, sClipboardWindow, SelectionNotify, &e)) && MonotonicMilliseconds() < end)
     WaitForInput(10);
   if (!answered || e.xselection.property == None) return false;
   Atom type = None;
