@@ -1,12 +1,12 @@
 // The command table: command number -> function, filled by SYS_Init from the list below.
 //
-// The numbering is renv::kCommands (commands/command_list.h), a fixed contract with compiled
+// The numbering is renv::kCommands (contract/command_list.h), a fixed contract with compiled
 // programs. Each command is declared and installed here, one line each; a number whose command is
 // not installed keeps a null slot, which the loader treats as "no such command".
 #include <array>
 
 #include "audio/audio_portaudio.h"
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 #include "commands/syscmd.h"
 #include "vm/renv.h"
 

@@ -16,7 +16,7 @@
 #include <ctime>
 #include <new>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 #include "commands/syscmd.h"
 #include "common/allocation.h"
 #include "common/number.h"
@@ -25,7 +25,7 @@
 #include "vm/errors.h"
 #include "vm/machine.h"
 #include "vm/math_ops.h"
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 #include "vm/operators.h"
 #include "vm/reclaim.h"
 #include "vm/renv.h"

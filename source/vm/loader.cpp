@@ -22,10 +22,10 @@
 #include <cstring>
 #include <span>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 #include "common/allocation.h"
 #include "vm/machine.h"
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 #include "vm/renv.h"
 
 int32_t sDebugOutput;

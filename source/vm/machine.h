@@ -9,7 +9,8 @@
 #include <cstdint>
 
 #include "commands/syscmd.h"
-#include "vm/instruction.h"
+#include "contract/instruction.h"
+#include "vm/trap.h"
 #include "vm/value.h"
 
 constexpr int32_t kRegisterCount = 10;

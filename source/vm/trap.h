@@ -1,0 +1,22 @@
+// The internal trap opcode: how the loader marks an instruction whose operands the machine cannot
+// execute safely (a register above 9, a string or jump target outside the program, a command that
+// does not exist, a negative count). The instruction keeps its original opcode and the reason in
+// its unused bytes and raises a runtime error naming that opcode if, and only if, it is executed.
+#pragma once
+
+#include <cstdint>
+
+#include "contract/opcodes.h"
+
+// Above the 124 opcodes of the instruction set: never in an image (the loader turns image opcodes
+// above 124 into 0, which does nothing, before it adds this one).
+constexpr uint16_t kTrapOpcode = renv::kOpcodeCount;
+constexpr int kDispatchCount = renv::kOpcodeCount + 1;  // 0 .. 124 and the trap
+
+enum TrapReason : uint8_t {
+  kTrapRegister = 1,  // register operand outside 0-9
+  kTrapString,        // string index outside the string table
+  kTrapJump,          // jump target outside the program
+  kTrapCommand,       // command index naming no installed command
+  kTrapCount,         // negative argument count
+};
