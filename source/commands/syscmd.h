@@ -29,9 +29,9 @@ constexpr int kMinimumArgumentSlots = 16;
 // --- Life of the module -----------------------------------------------------------------------
 
 // Starts the commands (clock origin, input state, file registry, window and audio layers) and
-// returns the table of 110 command functions, indexed by command number. Slots without a command
-// (23, and any command not built yet) are null; the loader refuses to run calls to them.
-SystemCommand* SYS_Init();
+// returns the table of 110 command functions, indexed by command number. The slot without a
+// command (23) is null; the loader refuses to run calls to it.
+const SystemCommand* SYS_Init();
 // Closes what the commands opened (files, window, audio). Called once at the end of every run.
 void SYS_Release();
 // The user closed the window: the commands stop waiting and the run stops after the current

@@ -219,26 +219,13 @@ int RENV_Run(int argc, char** argv) {
     return Shutdown(startTime);
   }
 
+  // One handler per opcode of the list, in its order, between the empty slot 0 and the trap.
   static const void* const kLabels[kDispatchCount] = {
-      &&op_NOP, &&op_END, &&op_ASSERT_R_R, &&op_RTE_R, &&op_MDUMP, &&op_RDUMP, &&op_SDUMP,
-      &&op_MADD_S, &&op_MADD_N, &&op_MADD_R, &&op_OPT_MALS_S, &&op_OPT_MALS_N, &&op_OPT_MALS_R,
-      &&op_MLOAD_S, &&op_MLOAD_N, &&op_MLOAD_R, &&op_MGLOBAL, &&op_MSTACK, &&op_MSET_S, &&op_MSET_N,
-      &&op_MSET_L, &&op_MSET_R, &&op_MCLR, &&op_OPT_MSSP_R, &&op_MGET_R, &&op_MPUSH, &&op_MPOP,
-      &&op_MSWAP, &&op_CLR_R, &&op_LOAD_R_S, &&op_LOAD_R_N, &&op_LOAD_R_L, &&op_MOVE_R_R, &&op_JMP,
-      &&op_TEST_R, &&op_TESTEQ_R_R, &&op_JMPT, &&op_JMPF, &&op_JMPT_R, &&op_JMPF_R, &&op_PUSH_R,
-      &&op_PUSH_N, &&op_PUSH_S, &&op_PUSH_L, &&op_POP_R, &&op_SWAP_R, &&op_OPT_MOVEPOP_R_R,
-      &&op_OR_R_R, &&op_AND_R_R, &&op_OR, &&op_AND, &&op_EQ_R_R, &&op_LT_R_R, &&op_GT_R_R,
-      &&op_LE_R_R, &&op_GE_R_R, &&op_NE_R_R, &&op_EQ, &&op_LT, &&op_GT, &&op_LE, &&op_GE, &&op_NE,
-      &&op_ADD_R_R, &&op_SUB_R_R, &&op_MUL_R_R, &&op_DIV_R_R, &&op_MOD_R_R, &&op_ADD, &&op_SUB,
-      &&op_MUL, &&op_DIV, &&op_MOD, &&op_NEG_R, &&op_NEWTBL_R, &&op_LOADPARENT_R, &&op_STR_R_R,
-      &&op_STR_R, &&op_NUM_R_R, &&op_NUM_R, &&op_INT_R_R, &&op_INT_R, &&op_SIZEOF_R_R,
-      &&op_LEN_R_R, &&op_NOT_R, &&op_MDEL_S, &&op_MDEL_N, &&op_MDEL_R, &&op_LOCKGC, &&op_UNLOCKGC,
-      &&op_GC, &&op_COPY_R_R, &&op_CALL_R, &&op_RET, &&op_MLOCAL, &&op_ILOAD, &&op_IHASNEXT,
-      &&op_IVALUE_R, &&op_IKEY_R, &&op_IPUSH, &&op_IPOP, &&op_INEXT, &&op_IFREE, &&op_ABS_R,
-      &&op_COS_R, &&op_SIN_R, &&op_TAN_R, &&op_ACOS_R, &&op_ASIN_R, &&op_ATAN_R, &&op_ATAN2_R_R,
-      &&op_SQRT_R, &&op_POW_R_R, &&op_FLOOR_R, &&op_CEIL_R, &&op_ROUND_R, &&op_RAD_R, &&op_DEG_R,
-      &&op_MIN_R_R, &&op_MAX_R_R, &&op_TYPEOF_R_R, &&op_SYS_N_N, &&op_OPT_LOADSINGLEVAR_R_S,
-      &&op_OPT_LOADSINGLEVARG_R_S, &&op_OPT_LOADPARAM_S, &&op_TRAP,
+      &&op_NOP,
+#define RENV_OPCODE_LABEL(name, number, a, b) &&op_##name,
+      RENV_OPCODE_LIST(RENV_OPCODE_LABEL)
+#undef RENV_OPCODE_LABEL
+      &&op_TRAP,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kDispatchCount);
 

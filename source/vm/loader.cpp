@@ -39,7 +39,7 @@ uint32_t* sStringHashes;
 int32_t sInstructionCount;
 Instruction* sInstructions;
 int32_t sWin32;
-SystemCommand* sSystemCommandFunctions;
+const SystemCommand* sSystemCommandFunctions;
 char sError[kErrorSize];
 
 namespace {

@@ -45,7 +45,7 @@ extern uint32_t* sStringHashes;  // HT_StringHash of each string, computed at lo
 extern int32_t sInstructionCount;
 extern Instruction* sInstructions;
 extern int32_t sWin32;                                 // errors also go to a message box
-extern SystemCommand* sSystemCommandFunctions;         // from SYS_Init
+extern const SystemCommand* sSystemCommandFunctions;        // from SYS_Init
 extern char sError[kErrorSize];                        // "" while no error occurred
 
 // --- The machine ------------------------------------------------------------------------------
