@@ -47,6 +47,8 @@ static int32_t sSessionOpen;
 
 // --- Life of the module -----------------------------------------------------------------------
 
+RENV_Host SYS_Host() { return {SYS_Init, SYS_Release}; }
+
 const SystemCommand* SYS_Init() {
   SYS_StartClock();  // clock origin; the frame pacer's schedule starts over
   sSessionOpen = 1;

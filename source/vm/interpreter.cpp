@@ -17,7 +17,6 @@
 #include <new>
 
 #include "contract/command_list.h"
-#include "commands/syscmd.h"
 #include "common/allocation.h"
 #include "common/number.h"
 #include "vm/collector.h"
@@ -115,7 +114,7 @@ void FreeIterator(TableIterator* it) {
 }
 
 int Shutdown(int32_t startTime) {
-  SYS_Release();
+  ReleaseHost();
   if (sDebugOutput) {
     double seconds = static_cast<double>(CurrentMilliseconds() - startTime) / 1000.0;
     std::printf(sError[0] ? "\nrenv: Execution finished with error in %fs\n\n" : "\nrenv: Execution finished in %fs\n\n",

@@ -42,6 +42,16 @@ int32_t sWin32;
 const SystemCommand* sSystemCommandFunctions;
 char sError[kErrorSize];
 
+static RENV_Host sHost;
+
+void RENV_SetHost(const RENV_Host& host) { sHost = host; }
+
+void StartHost() { sSystemCommandFunctions = sHost.start ? sHost.start() : nullptr; }
+
+void ReleaseHost() {
+  if (sHost.release) sHost.release();
+}
+
 namespace {
 
 // Sequential little-endian reads over the image; a read past the end sets `failed` and yields 0.
@@ -242,7 +252,7 @@ int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
     loaded = false;
   }
   if (!loaded) {
-    SYS_Release();
+    ReleaseHost();
     return 1;
   }
   int result = RENV_Run(argc, argv);
@@ -255,10 +265,10 @@ int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
 int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
   ArmMemoryReserve();
   sWin32 = win32;
-  sSystemCommandFunctions = SYS_Init();
+  StartHost();
   if (!file) {
     std::snprintf(sError, sizeof sError, "Could not read file");
-    SYS_Release();
+    ReleaseHost();
     return 1;
   }
   // The whole file: the image sits at its end, behind the runner's own code.
@@ -273,7 +283,7 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
         std::free(image);
         std::fclose(file);
         std::snprintf(sError, sizeof sError, "Out of memory (loading the program image)");
-        SYS_Release();
+        ReleaseHost();
         return 1;
       }
       image = bigger;
@@ -292,7 +302,7 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
 int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv) {
   ArmMemoryReserve();
   sWin32 = 0;
-  sSystemCommandFunctions = SYS_Init();
+  StartHost();
   return RunLoaded(std::span<const unsigned char>(data, data ? size : 0), argc, argv);
 }
 

@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstdint>
 
-#include "commands/syscmd.h"
 #include "contract/instruction.h"
+#include "vm/host.h"
 #include "vm/trap.h"
 #include "vm/value.h"
 
@@ -45,7 +45,7 @@ extern uint32_t* sStringHashes;  // HT_StringHash of each string, computed at lo
 extern int32_t sInstructionCount;
 extern Instruction* sInstructions;
 extern int32_t sWin32;                                 // errors also go to a message box
-extern const SystemCommand* sSystemCommandFunctions;        // from SYS_Init
+extern const SystemCommand* sSystemCommandFunctions;  // from the host; null without one
 extern char sError[kErrorSize];                        // "" while no error occurred
 
 // --- The machine ------------------------------------------------------------------------------
@@ -84,6 +84,10 @@ extern const Instruction* sInstruction;  // the instruction being executed
 extern int32_t sRunning;
 // Raised by RENV_RequestStop (possibly from a signal handler); cleared when the run has ended.
 extern volatile std::sig_atomic_t gStopRequested;
+
+// The host's start (its handlers become sSystemCommandFunctions) and release; nothing without one.
+void StartHost();
+void ReleaseHost();
 
 // Milliseconds of the monotonic clock, in 32-bit arithmetic that wraps.
 int32_t CurrentMilliseconds();

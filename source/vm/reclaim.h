@@ -4,12 +4,11 @@
 
 #include <cstdint>
 
+#include "vm/collector.h"
 #include "vm/machine.h"
 
-// Free callback for the values of program tables when entries are deleted or tables are freed
-// during a run (use it in place of DeleteVariable): a variable that the memory cursor or a saved
-// cursor points at is kept alive until no cursor does.
-void ReleaseTableVariable(void* variable);
+// ReleaseTableVariable, the free callback of program tables' values, is declared with the table
+// allocator in vm/collector.h: the table commands use it too.
 // Frees the kept variables that no cursor points at any more (all of them when `all`).
 void FlushOrphans(bool all);
 
