@@ -14,15 +14,15 @@ void FlushOrphans(bool all);
 
 // The frame whose `locals` variable is at `place`, or -1.
 inline int32_t FrameOfLocals(const Variable* place) {
-  uintptr_t offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(sCallStack);
-  if (offset >= sizeof sCallStack) return -1;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(gMachine.callStack);
+  if (offset >= sizeof gMachine.callStack) return -1;
   return static_cast<int32_t>(offset / sizeof(CallFrame));
 }
 // A copy of a frame's local table may have left the frame (through `from`): the table must then
 // outlive the call and goes to the collector when the call returns.
 inline void NoteLocalsEscape(const Variable* from) {
   int32_t f = FrameOfLocals(from);
-  if (f >= 0 && f < sCallStackIndex) sCallStack[f].escaped = true;
+  if (f >= 0 && f < gMachine.callStackIndex) gMachine.callStack[f].escaped = true;
 }
 
 // A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call, or null
