@@ -32,6 +32,8 @@
 #include "vm/machine.h"
 #include "vm/reclaim.h"
 
+using namespace renv::vm;
+
 namespace {
 
 constexpr int32_t kInitialCapacity = 512;

@@ -14,6 +14,8 @@
 #include "vm/machine.h"
 #include "vm/renv.h"
 
+using namespace renv::vm;
+
 namespace {
 
 constexpr int32_t kMaxReportedCalls = 9;
@@ -45,6 +47,8 @@ int32_t CurrentInstructionIndex() {
 
 }  // namespace
 
+namespace renv::vm {
+
 const char* SourceFileOf(int32_t instruction) {
   for (int32_t i = gMachine.filenameCount - 1; i >= 0 && gMachine.filenames; --i) {
     if (gMachine.filenames[i].instruction <= instruction) return gMachine.filenames[i].name;
@@ -58,6 +62,8 @@ int32_t SourceLineOf(int32_t instruction) {
   }
   return 0;
 }
+
+}  // namespace renv::vm
 
 void RuntimeError(const char* format, ...) {
   char message[kErrorSize];

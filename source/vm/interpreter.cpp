@@ -29,12 +29,16 @@
 #include "vm/reclaim.h"
 #include "vm/renv.h"
 
+using namespace renv::vm;
+
 // The machine is defined here, beside the dispatch loop, rather than in machine.cpp: only in the
 // unit that defines them can the compiler tell that the registers and the stack are two objects
 // that cannot be one another (an external symbol might be an alias of another), and it then
 // drops the test for a copy onto itself from every push and pop. Zero-initialised static storage:
 // nothing runs at start-up, and the megabytes of stacks cost memory only where a program touches
 // them.
+namespace renv::vm {
+
 Machine gMachine;
 Variable gRegisters[kRegisterCount];
 Variable gStack[kStackSize + kMinimumArgumentSlots];
@@ -44,6 +48,8 @@ int32_t CurrentMilliseconds() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int32_t>(static_cast<uint32_t>(ts.tv_sec) * 1000u + static_cast<uint32_t>(ts.tv_nsec / 1000000));
 }
+
+}  // namespace renv::vm
 
 namespace {
 

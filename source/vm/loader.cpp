@@ -28,6 +28,8 @@
 #include "contract/opcodes.h"
 #include "vm/renv.h"
 
+using namespace renv::vm;
+
 namespace {
 
 // Sequential little-endian reads over the image; a read past the end sets `failed` and yields 0.

@@ -5,8 +5,12 @@
 
 #include "vm/renv.h"
 
+using namespace renv::vm;
+
 // gMachine, gRegisters and gStack are defined in interpreter.cpp (see machine.h).
 static_assert(std::is_trivially_default_constructible_v<Machine>);
+
+namespace renv::vm {
 
 void ResetRunState() {
   Machine& m = gMachine;
@@ -25,13 +29,15 @@ void ResetRunState() {
   m.running = 0;
 }
 
-void RENV_SetHost(const RENV_Host& host) { gMachine.host = host; }
-
 void StartHost() { gMachine.commands = gMachine.host.start ? gMachine.host.start() : nullptr; }
 
 void ReleaseHost() {
   if (gMachine.host.release) gMachine.host.release();
 }
+
+}  // namespace renv::vm
+
+void RENV_SetHost(const RENV_Host& host) { gMachine.host = host; }
 
 void RENV_SetStepLimit(uint64_t maxInstructions) { gMachine.stepLimit = maxInstructions; }
 void RENV_SetExitAfterRun(int on) { gMachine.exitAfterRun = on; }

@@ -12,6 +12,12 @@
 // follow the same two resets through InitCollector/DisposeAllTables and FlushOrphans.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/machine.h is internal to source/vm"
+#endif
+
 #include <csignal>
 #include <cstdint>
 
@@ -19,6 +25,8 @@
 #include "vm/host.h"
 #include "vm/trap.h"
 #include "vm/value.h"
+
+namespace renv::vm {
 
 constexpr int32_t kRegisterCount = 10;
 constexpr int32_t kStackSize = 65536;
@@ -123,3 +131,5 @@ int32_t CurrentMilliseconds();
 // The source position of an instruction index: the file (null when none) and the line (0).
 const char* SourceFileOf(int32_t instruction);
 int32_t SourceLineOf(int32_t instruction);
+
+}  // namespace renv::vm

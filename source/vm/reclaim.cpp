@@ -32,6 +32,8 @@
 #include "common/allocation.h"
 #include "vm/collector.h"
 
+using namespace renv::vm;
+
 namespace {
 
 std::vector<Variable*> sOrphans;
@@ -84,6 +86,8 @@ void ReleaseTableVariable(void* variable) {
   DeleteVariable(v);
 }
 
+namespace renv::vm {
+
 void FlushOrphans(bool all) {
   if (sOrphans.empty()) return;
   size_t kept = 0;
@@ -133,3 +137,5 @@ void DrainLocalTablePool() {
   sLocalTablePool.clear();
   sLocalTablePool.shrink_to_fit();
 }
+
+}  // namespace renv::vm

@@ -2,10 +2,18 @@
 // The design is described at the top of reclaim.cpp.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/reclaim.h is internal to source/vm"
+#endif
+
 #include <cstdint>
 
 #include "vm/collector.h"
 #include "vm/machine.h"
+
+namespace renv::vm {
 
 // ReleaseTableVariable, the free callback of program tables' values, is declared with the table
 // allocator in vm/collector.h: the table commands use it too.
@@ -33,3 +41,5 @@ HashTable* AcquireLocalTable(int32_t buckets);
 void ReleaseLocalTable(CallFrame* frame);
 // Frees the pooled local tables (end of run).
 void DrainLocalTablePool();
+
+}  // namespace renv::vm

@@ -4,9 +4,17 @@
 // its unused bytes and raises a runtime error naming that opcode if, and only if, it is executed.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/trap.h is internal to source/vm"
+#endif
+
 #include <cstdint>
 
 #include "contract/opcodes.h"
+
+namespace renv::vm {
 
 // Above the 124 opcodes of the instruction set: never in an image (the loader turns image opcodes
 // above 124 into 0, which does nothing, before it adds this one).
@@ -20,3 +28,5 @@ enum TrapReason : uint8_t {
   kTrapCommand,       // command index naming no installed command
   kTrapCount,         // negative argument count
 };
+
+}  // namespace renv::vm
