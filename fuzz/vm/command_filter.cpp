@@ -1,7 +1,7 @@
 // The system-call filter: a byte scan, so that it agrees with any reading of the image.
 #include "command_filter.h"
 
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 
 namespace renv::fuzz {
 

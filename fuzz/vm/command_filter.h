@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <span>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 
 namespace renv::fuzz {
 

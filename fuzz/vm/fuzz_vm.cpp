@@ -15,7 +15,9 @@
 #include "command_filter.h"
 #include "common/allocation.h"
 #include "command_sandbox.h"
+#include "commands/syscmd.h"
 #include "wrapped_image.h"
+#include "vm/host.h"
 #include "vm/renv.h"
 
 namespace {
@@ -65,6 +67,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   // which is worth fuzzing too, and keeps every input within milliseconds.
   FailAllocationsAbove(size_t{1} << 16);
   RENV_SetStepLimit(kStepLimit);
+  RENV_SetHost(SYS_Host());
   renv::fuzz::PrepareCommandSandbox();
   int devNull = ::open("/dev/null", O_WRONLY);
   if (devNull >= 0) {

@@ -6,6 +6,12 @@
 // the system-call opcode guarantees that, so commands index their required arguments freely.
 #pragma once
 
+// Internal to source/commands: the build defines RENV_COMMANDS_INTERNAL for the module only.
+// Other layers use commands/syscmd.h and the command groups' headers.
+#ifndef RENV_COMMANDS_INTERNAL
+#error "commands/command_args.h is internal to source/commands"
+#endif
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>

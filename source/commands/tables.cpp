@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "commands/command_args.h"
+#include "vm/collector.h"
 #include "vm/errors.h"
-#include "vm/reclaim.h"
 
 namespace {
 

@@ -6,8 +6,10 @@
 // empty; a hint goes to stderr, since the bare runner is what a developer finds in build/).
 #include <cstdio>
 
+#include "commands/syscmd.h"
 #include "main/standard_streams.h"
 #include "main/stop_signals.h"
+#include "vm/host.h"
 #include "vm/marker.h"
 #include "vm/renv.h"
 
@@ -34,6 +36,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   InstallStopSignals();
+  RENV_SetHost(SYS_Host());  // the machine calls the system commands through it
 #ifndef RENV_FULL_TEARDOWN
   RENV_SetExitAfterRun(1);
 #endif

@@ -5,7 +5,7 @@
 // stack; the program memory; the saved cursors and the cursor; the table of every live iterator
 // (also those in slots above the current one, which a later BC_IPUSH makes current again); and the
 // two places that hold tables under construction (a deep copy, a local table being adopted).
-// sMemoryParent is not a root: a sweep resets it when it frees its table.
+// gMachine.memoryParent is not a root: a sweep resets it when it frees its table.
 //
 // The timing rule (collections less than a second apart on average double the allocation table)
 // applies only to collections that a full allocation table forced.
@@ -31,6 +31,8 @@
 
 #include "vm/machine.h"
 #include "vm/reclaim.h"
+
+using namespace renv::vm;
 
 namespace {
 
@@ -58,7 +60,7 @@ bool sMarkOverflow;  // a marked table could not be pushed, so it may not have b
 void Grow() {
   if (sAllocTableCapacity > INT32_MAX / 2) return;
   int32_t newCapacity = sAllocTableCapacity * 2;
-  if (sDebugOutput) std::printf("gc: Increasing capacity from %d to %d\n", sAllocTableCapacity, newCapacity);
+  if (gMachine.debugOutput) std::printf("gc: Increasing capacity from %d to %d\n", sAllocTableCapacity, newCapacity);
   void* grown = ReallocateOrReport(sAllocTable, sizeof(HashTable*) * static_cast<size_t>(newCapacity));
   if (!grown) return;
   sAllocTable = static_cast<HashTable**>(grown);
@@ -123,8 +125,8 @@ void RecoverFromMarkOverflow() {
       HT_ApplyDataFunction(sAllocTable[i], MarkLiveTable, nullptr);
       DrainMarkStack();
     }
-    for (int32_t f = 0; f < sCallStackIndex; ++f) {
-      HT_ApplyDataFunction(sCallStack[f].table, MarkLiveTable, nullptr);
+    for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
+      HT_ApplyDataFunction(gMachine.callStack[f].table, MarkLiveTable, nullptr);
       DrainMarkStack();
     }
     if (sAdoptRoot) HT_ApplyDataFunction(sAdoptRoot, MarkLiveTable, nullptr);
@@ -133,19 +135,19 @@ void RecoverFromMarkOverflow() {
 }
 
 void MarkRoots() {
-  for (const Variable& r : sRegisters) MarkVariable(&r);
-  for (int32_t f = 0; f < sCallStackIndex; ++f) {
-    HashTable* t = sCallStack[f].table;
+  for (const Variable& r : gRegisters) MarkVariable(&r);
+  for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
+    HashTable* t = gMachine.callStack[f].table;
     t->marked = 1;
     PushMarked(t);
-    MarkVariable(&sCallStack[f].locals);
+    MarkVariable(&gMachine.callStack[f].locals);
   }
-  for (int32_t i = 0; i < sStackIndex; ++i) MarkVariable(&sStack[i]);
-  MarkVariable(sProgramMemory);
-  for (int32_t i = 0; i < sMemoryStackIndex; ++i) MarkVariable(sMemoryStack[i]);
-  MarkVariable(sMemory);
-  for (int32_t i = 0; i < sIteratorHighWater; ++i) {
-    if (sIteratorStack[i]) Mark(sIteratorStack[i]->table);
+  for (int32_t i = 0; i < gMachine.stackIndex; ++i) MarkVariable(&gStack[i]);
+  MarkVariable(gMachine.programMemory);
+  for (int32_t i = 0; i < gMachine.memoryStackIndex; ++i) MarkVariable(gMachine.memoryStack[i]);
+  MarkVariable(gMachine.memory);
+  for (int32_t i = 0; i < gMachine.iteratorHighWater; ++i) {
+    if (gMachine.iteratorStack[i]) Mark(gMachine.iteratorStack[i]->table);
   }
   MarkVariable(&sCopyRoot);
   if (sAdoptRoot) Mark(sAdoptRoot);
@@ -162,7 +164,7 @@ int32_t Sweep() {
       sAllocTable[survivors++] = t;
       continue;
     }
-    if (sMemoryParent.type == TBL && sMemoryParent.table == t) sMemoryParent.type = UNSET;
+    if (gMachine.memoryParent.type == TBL && gMachine.memoryParent.table == t) gMachine.memoryParent.type = UNSET;
     HT_Free(t, ReleaseTableVariable);
   }
   int32_t released = sAllocTableIndex - survivors;
@@ -249,7 +251,7 @@ int32_t GarbageCollect(int grow) {
     if (grow) Grow();
     return 0;
   }
-  if (sDebugOutput) std::printf("gc: Released %d tables\n", released);
+  if (gMachine.debugOutput) std::printf("gc: Released %d tables\n", released);
 
   int32_t now = CurrentMilliseconds();
   sGCPerformanceTimeDeltas[sGCPerformanceDeltaIndex] = static_cast<uint32_t>(now - sGCPerformanceTimer);

@@ -29,6 +29,11 @@ void UnlockGC();
 // Does nothing: the pacing commands call it while they wait.
 void GC();
 
+// Free callback for the values of program tables when entries are deleted or tables are freed
+// during a run (use it in place of DeleteVariable): a variable that the memory cursor or a saved
+// cursor points at is kept alive until no cursor does (vm/reclaim.cpp).
+void ReleaseTableVariable(void* variable);
+
 // `place` := a deep copy of `source` (not the same place): tables are copied recursively into new
 // program tables, shared sub-tables stay shared and cycles below the top are reproduced; a string
 // gets its own copy. Any nesting depth: the walk keeps its own stack, not the C stack.

@@ -15,6 +15,8 @@
 
 #include "common/allocation.h"
 
+namespace renv::vm {
+
 namespace {
 
 constexpr char kBlanks[kMaxDumpIndent + 1] =
@@ -112,3 +114,5 @@ void DumpStack(const Variable* stack, int32_t count, FILE* out) {
     PrintValue(out, &stack[i]);
   }
 }
+
+}  // namespace renv::vm

@@ -10,11 +10,19 @@
 // the string key or the integer key in decimal.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/dump.h is internal to source/vm"
+#endif
+
 #include <cstdint>
 #include <cstdio>
 #include <span>
 
 #include "vm/value.h"
+
+namespace renv::vm {
 
 // The tree indentation stops growing at this many blanks: deeper levels print at this indentation.
 constexpr int32_t kMaxDumpIndent = 63;
@@ -31,3 +39,5 @@ void DumpRegisters(std::span<const Variable, 10> registers, FILE* out = stdout);
 
 // BC_SDUMP: "renv: STACK (<count>)", then the values from position count-1 down to 0.
 void DumpStack(const Variable* stack, int32_t count, FILE* out = stdout);
+
+}  // namespace renv::vm

@@ -14,6 +14,8 @@
 #include "vm/machine.h"
 #include "vm/renv.h"
 
+using namespace renv::vm;
+
 namespace {
 
 constexpr int32_t kMaxReportedCalls = 9;
@@ -39,25 +41,29 @@ struct BoundedText {
 const char* NameOrEmpty(const char* name) { return name ? name : ""; }
 
 int32_t CurrentInstructionIndex() {
-  if (!sInstructions || !sInstruction) return 0;
-  return static_cast<int32_t>(sInstruction - sInstructions);
+  if (!gMachine.instructions || !gMachine.instruction) return 0;
+  return static_cast<int32_t>(gMachine.instruction - gMachine.instructions);
 }
 
 }  // namespace
 
+namespace renv::vm {
+
 const char* SourceFileOf(int32_t instruction) {
-  for (int32_t i = sFilenameCount - 1; i >= 0 && sFilenames; --i) {
-    if (sFilenames[i].instruction <= instruction) return sFilenames[i].name;
+  for (int32_t i = gMachine.filenameCount - 1; i >= 0 && gMachine.filenames; --i) {
+    if (gMachine.filenames[i].instruction <= instruction) return gMachine.filenames[i].name;
   }
   return nullptr;
 }
 
 int32_t SourceLineOf(int32_t instruction) {
-  for (int32_t i = sLineNumberCount - 1; i >= 0 && sLineNumbers; --i) {
-    if (sLineNumbers[i].instruction <= instruction) return sLineNumbers[i].line;
+  for (int32_t i = gMachine.lineNumberCount - 1; i >= 0 && gMachine.lineNumbers; --i) {
+    if (gMachine.lineNumbers[i].instruction <= instruction) return gMachine.lineNumbers[i].line;
   }
   return 0;
 }
+
+}  // namespace renv::vm
 
 void RuntimeError(const char* format, ...) {
   char message[kErrorSize];
@@ -66,13 +72,13 @@ void RuntimeError(const char* format, ...) {
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
 
-  BoundedText text{sError, sizeof sError};
-  sError[0] = '\0';
+  BoundedText text{gMachine.error, sizeof gMachine.error};
+  gMachine.error[0] = '\0';
   int32_t at = CurrentInstructionIndex();
   const char* file = NameOrEmpty(SourceFileOf(at));
   text.Append("%s:%d", file, SourceLineOf(at));
-  for (int32_t f = sCallStackIndex - 1; f >= 0 && f >= sCallStackIndex - kMaxReportedCalls; --f) {
-    int32_t site = sCallStack[f].returnIndex;
+  for (int32_t f = gMachine.callStackIndex - 1; f >= 0 && f >= gMachine.callStackIndex - kMaxReportedCalls; --f) {
+    int32_t site = gMachine.callStack[f].returnIndex;
     const char* siteFile = NameOrEmpty(SourceFileOf(site));
     if (std::strcmp(siteFile, file) != 0) {
       text.Append(", %s:%d", siteFile, SourceLineOf(site));
@@ -82,16 +88,7 @@ void RuntimeError(const char* format, ...) {
     file = siteFile;
   }
   text.Append(": runtime error: %s", message);
-  // The console runner has sWin32 == 0; a windowed runner shows sError in a message box here
-  // (WIN_MessageBox) once the window layer is linked in.
-  sRunning = 0;
+  // The console runner has win32 == 0; a windowed runner shows the error text in a message box
+  // here (WIN_MessageBox) once the window layer is linked in.
+  gMachine.running = 0;
 }
-
-const char* RENV_Error() { return sError; }
-
-void TerminateProgram() { sRunning = 0; }
-
-volatile std::sig_atomic_t gStopRequested = 0;
-
-void RENV_RequestStop() { gStopRequested = 1; }
-bool RENV_StopRequested() { return gStopRequested != 0; }

@@ -10,14 +10,13 @@
 // error reporter) ends with NEXT_CHECKED, one that may allocate with NEXT_ALLOCATED (a failed
 // allocation raised gOutOfMemory, see common/allocation.h, and the run ends with "Out of memory"
 // naming the opcode, or the command for BC_SYS_N_N), the others with NEXT. Errors set
-// sInstruction to the failing instruction first, so the report names its source line.
+// gMachine.instruction to the failing instruction first, so the report names its source line.
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <new>
 
-#include "commands/command_list.h"
-#include "commands/syscmd.h"
+#include "contract/command_list.h"
 #include "common/allocation.h"
 #include "common/monotonic_clock.h"
 #include "common/number.h"
@@ -26,60 +25,49 @@
 #include "vm/errors.h"
 #include "vm/machine.h"
 #include "vm/math_ops.h"
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 #include "vm/operators.h"
 #include "vm/reclaim.h"
 #include "vm/renv.h"
 
-// --- Machine state ----------------------------------------------------------------------------
+using namespace renv::vm;
 
-Variable sRegisters[kRegisterCount];
-Variable sStack[kStackSize + kMinimumArgumentSlots];
-int32_t sStackIndex;
-int32_t sStackHighWater;
-CallFrame sCallStack[kCallStackSize];
-int32_t sCallStackIndex;
-Variable* sMemory;
-Variable sMemoryParent;
-static Variable* sMemoryParentSource;  // where the snapshot was taken (escape detection)
-Variable* sMemoryStack[kMemoryStackSize];
-int32_t sMemoryStackIndex;
-Variable* sProgramMemory;
-TableIterator* sIteratorStack[kIteratorStackSize];
-int32_t sIteratorStackIndex;
-int32_t sIteratorHighWater;
-const Instruction* sInstruction;
-int32_t sRunning;
+// The machine is defined here, beside the dispatch loop, rather than in machine.cpp: only in the
+// unit that defines them can the compiler tell that the registers and the stack are two objects
+// that cannot be one another (an external symbol might be an alias of another), and it then
+// drops the test for a copy onto itself from every push and pop. Zero-initialised static storage:
+// nothing runs at start-up, and the megabytes of stacks cost memory only where a program touches
+// them.
+namespace renv::vm {
 
-static uint64_t sStepLimit;
-static int sExitAfterRun;
+Machine gMachine;
+Variable gRegisters[kRegisterCount];
+Variable gStack[kStackSize + kMinimumArgumentSlots];
 
 int32_t CurrentMilliseconds() {
   return static_cast<int32_t>(static_cast<uint32_t>(MonotonicMilliseconds()));
 }
 
-void RENV_SetStepLimit(uint64_t maxInstructions) { sStepLimit = maxInstructions; }
-void RENV_SetExitAfterRun(int on) { sExitAfterRun = on; }
+}  // namespace renv::vm
 
 namespace {
 
 constexpr const char* kArgsName = "args";
 
 inline void SnapshotParent(Variable* v) {
-  sMemoryParent = *v;
-  sMemoryParentSource = v;
+  gMachine.memoryParent = *v;
+  gMachine.memoryParentSource = v;
 }
 
 void StartRun(int argc, char** argv) {
-  sError[0] = '\0';
+  gMachine.error[0] = '\0';
+  ResetRunState();
   ArmMemoryReserve();
   InitCollector();
 
-  sProgramMemory = NewVariable();
-  SetTable(sProgramMemory, NewHashTable(1));
-  sMemory = sProgramMemory;
-  sMemoryParent.type = UNSET;
-  sMemoryParentSource = nullptr;
+  gMachine.programMemory = NewVariable();
+  SetTable(gMachine.programMemory, NewHashTable(1));
+  gMachine.memory = gMachine.programMemory;
 
   int32_t count = argc > 0 ? argc : 0;
   HashTable* args = NewHashTable(count > 0 ? static_cast<uint32_t>(count) : 1);
@@ -90,17 +78,10 @@ void StartRun(int argc, char** argv) {
   }
   Variable* argsVariable = NewVariable();
   SetTable(argsVariable, args);
-  HT_AddPH(sProgramMemory->table, HT_StringHash(kArgsName), kArgsName, 0, argsVariable);
+  HT_AddPH(gMachine.programMemory->table, HT_StringHash(kArgsName), kArgsName, 0, argsVariable);
 
-  for (Variable& r : sRegisters) r.type = UNSET;
-  sStackIndex = 0;
-  sStackHighWater = 0;
-  sMemoryStackIndex = 0;
-  sCallStackIndex = 0;
-  sIteratorStackIndex = 0;
-  sIteratorHighWater = 1;
-  sInstruction = sInstructions;
-  sRunning = 1;
+  gMachine.instruction = gMachine.instructions;
+  gMachine.running = 1;
 }
 
 // Frees a STR's string and makes the place UNSET; other values stay.
@@ -114,59 +95,57 @@ void FreeIterator(TableIterator* it) {
 }
 
 int Shutdown(int32_t startTime) {
-  SYS_Release();
-  if (sDebugOutput) {
+  ReleaseHost();
+  if (gMachine.debugOutput) {
     double seconds = static_cast<double>(CurrentMilliseconds() - startTime) / 1000.0;
-    std::printf(sError[0] ? "\nrenv: Execution finished with error in %fs\n\n" : "\nrenv: Execution finished in %fs\n\n",
+    std::printf(gMachine.error[0] ? "\nrenv: Execution finished with error in %fs\n\n" : "\nrenv: Execution finished in %fs\n\n",
                 seconds);
-    std::printf("renv: Memory stack index:   %d\n", sMemoryStackIndex);
-    std::printf("renv: Iterator stack index: %d\n", sIteratorStackIndex);
-    std::printf("renv: Stack index:          %d\n", sStackIndex);
-    std::printf("renv: Call stack index:     %d\n\n", sCallStackIndex);
+    std::printf("renv: Memory stack index:   %d\n", gMachine.memoryStackIndex);
+    std::printf("renv: Iterator stack index: %d\n", gMachine.iteratorStackIndex);
+    std::printf("renv: Stack index:          %d\n", gMachine.stackIndex);
+    std::printf("renv: Call stack index:     %d\n\n", gMachine.callStackIndex);
   }
   // Without the debug flag the final collection is invisible; the process ends next and takes
   // every block with it faster than freeing them one by one would.
-  if (sExitAfterRun && !sDebugOutput) {
-    gStopRequested = 0;
+  if (gMachine.exitAfterRun && !gMachine.debugOutput) {
+    gMachine.stopRequested = 0;
     std::fflush(stdout);
-    return sError[0] ? 1 : 0;
+    return gMachine.error[0] ? 1 : 0;
   }
   // Strings go first; table references stay, so the last collection sees the same roots as any
   // other and the rest is disposed of. Dead slots may hold what a cursor or a command wrote there.
-  int32_t used = sStackHighWater + kMinimumArgumentSlots;
-  for (Variable& r : sRegisters) ReleaseStringOnly(&r);
-  for (int32_t i = 0; i < used && i < kStackSize + kMinimumArgumentSlots; ++i) ReleaseStringOnly(&sStack[i]);
+  int32_t used = gMachine.stackHighWater + kMinimumArgumentSlots;
+  for (Variable& r : gRegisters) ReleaseStringOnly(&r);
+  for (int32_t i = 0; i < used && i < kStackSize + kMinimumArgumentSlots; ++i) ReleaseStringOnly(&gStack[i]);
   GarbageCollect(0);
   int32_t disposed = DisposeAllTables();
-  if (sDebugOutput) std::printf("gc: Disposed %d tables\n", disposed);
-  for (Variable& r : sRegisters) r.type = UNSET;
-  for (int32_t i = 0; i < used && i < kStackSize + kMinimumArgumentSlots; ++i) sStack[i].type = UNSET;
-  sStackIndex = 0;
-  sMemory = nullptr;
-  sMemoryStackIndex = 0;
+  if (gMachine.debugOutput) std::printf("gc: Disposed %d tables\n", disposed);
+  for (Variable& r : gRegisters) r.type = UNSET;
+  for (int32_t i = 0; i < used && i < kStackSize + kMinimumArgumentSlots; ++i) gStack[i].type = UNSET;
+  gMachine.stackIndex = 0;
+  gMachine.memory = nullptr;
+  gMachine.memoryStackIndex = 0;
 
   // Open calls, live iterators, the pools and the kept variables: nothing outlives the run.
-  for (int32_t f = 0; f < sCallStackIndex; ++f) {
-    HT_Free(sCallStack[f].table, DeleteVariable);
-    sCallStack[f].table = nullptr;
-    ClearVariable(&sCallStack[f].locals);
+  for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
+    HT_Free(gMachine.callStack[f].table, DeleteVariable);
+    gMachine.callStack[f].table = nullptr;
+    ClearVariable(&gMachine.callStack[f].locals);
   }
-  sCallStackIndex = 0;
-  for (int32_t i = 0; i < sIteratorHighWater && i < kIteratorStackSize; ++i) {
-    if (sIteratorStack[i]) FreeIterator(sIteratorStack[i]);
-    sIteratorStack[i] = nullptr;
+  gMachine.callStackIndex = 0;
+  for (int32_t i = 0; i < gMachine.iteratorHighWater && i < kIteratorStackSize; ++i) {
+    if (gMachine.iteratorStack[i]) FreeIterator(gMachine.iteratorStack[i]);
+    gMachine.iteratorStack[i] = nullptr;
   }
-  sIteratorStackIndex = 0;
+  gMachine.iteratorStackIndex = 0;
   DrainLocalTablePool();
   FlushOrphans(true);
-  DeleteVariable(sProgramMemory);  // its table went with the others
-  sProgramMemory = nullptr;
-  sMemoryParent.type = UNSET;
-  sInstruction = nullptr;
+  DeleteVariable(gMachine.programMemory);  // its table went with the others
+  ResetRunState();
   DropMemoryReserve();
-  gStopRequested = 0;
+  gMachine.stopRequested = 0;
   std::fflush(stdout);
-  return sError[0] ? 1 : 0;
+  return gMachine.error[0] ? 1 : 0;
 }
 
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
@@ -218,38 +197,25 @@ int RENV_Run(int argc, char** argv) {
     return Shutdown(startTime);
   }
 
+  // One handler per opcode of the list, in its order, between the empty slot 0 and the trap.
   static const void* const kLabels[kDispatchCount] = {
-      &&op_NOP, &&op_END, &&op_ASSERT_R_R, &&op_RTE_R, &&op_MDUMP, &&op_RDUMP, &&op_SDUMP,
-      &&op_MADD_S, &&op_MADD_N, &&op_MADD_R, &&op_OPT_MALS_S, &&op_OPT_MALS_N, &&op_OPT_MALS_R,
-      &&op_MLOAD_S, &&op_MLOAD_N, &&op_MLOAD_R, &&op_MGLOBAL, &&op_MSTACK, &&op_MSET_S, &&op_MSET_N,
-      &&op_MSET_L, &&op_MSET_R, &&op_MCLR, &&op_OPT_MSSP_R, &&op_MGET_R, &&op_MPUSH, &&op_MPOP,
-      &&op_MSWAP, &&op_CLR_R, &&op_LOAD_R_S, &&op_LOAD_R_N, &&op_LOAD_R_L, &&op_MOVE_R_R, &&op_JMP,
-      &&op_TEST_R, &&op_TESTEQ_R_R, &&op_JMPT, &&op_JMPF, &&op_JMPT_R, &&op_JMPF_R, &&op_PUSH_R,
-      &&op_PUSH_N, &&op_PUSH_S, &&op_PUSH_L, &&op_POP_R, &&op_SWAP_R, &&op_OPT_MOVEPOP_R_R,
-      &&op_OR_R_R, &&op_AND_R_R, &&op_OR, &&op_AND, &&op_EQ_R_R, &&op_LT_R_R, &&op_GT_R_R,
-      &&op_LE_R_R, &&op_GE_R_R, &&op_NE_R_R, &&op_EQ, &&op_LT, &&op_GT, &&op_LE, &&op_GE, &&op_NE,
-      &&op_ADD_R_R, &&op_SUB_R_R, &&op_MUL_R_R, &&op_DIV_R_R, &&op_MOD_R_R, &&op_ADD, &&op_SUB,
-      &&op_MUL, &&op_DIV, &&op_MOD, &&op_NEG_R, &&op_NEWTBL_R, &&op_LOADPARENT_R, &&op_STR_R_R,
-      &&op_STR_R, &&op_NUM_R_R, &&op_NUM_R, &&op_INT_R_R, &&op_INT_R, &&op_SIZEOF_R_R,
-      &&op_LEN_R_R, &&op_NOT_R, &&op_MDEL_S, &&op_MDEL_N, &&op_MDEL_R, &&op_LOCKGC, &&op_UNLOCKGC,
-      &&op_GC, &&op_COPY_R_R, &&op_CALL_R, &&op_RET, &&op_MLOCAL, &&op_ILOAD, &&op_IHASNEXT,
-      &&op_IVALUE_R, &&op_IKEY_R, &&op_IPUSH, &&op_IPOP, &&op_INEXT, &&op_IFREE, &&op_ABS_R,
-      &&op_COS_R, &&op_SIN_R, &&op_TAN_R, &&op_ACOS_R, &&op_ASIN_R, &&op_ATAN_R, &&op_ATAN2_R_R,
-      &&op_SQRT_R, &&op_POW_R_R, &&op_FLOOR_R, &&op_CEIL_R, &&op_ROUND_R, &&op_RAD_R, &&op_DEG_R,
-      &&op_MIN_R_R, &&op_MAX_R_R, &&op_TYPEOF_R_R, &&op_SYS_N_N, &&op_OPT_LOADSINGLEVAR_R_S,
-      &&op_OPT_LOADSINGLEVARG_R_S, &&op_OPT_LOADPARAM_S, &&op_TRAP,
+      &&op_NOP,
+#define RENV_OPCODE_LABEL(name, number, a, b) &&op_##name,
+      RENV_OPCODE_LIST(RENV_OPCODE_LABEL)
+#undef RENV_OPCODE_LABEL
+      &&op_TRAP,
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kDispatchCount);
 
-  Instruction* const code = sInstructions;
+  Instruction* const code = gMachine.instructions;
   Instruction* ip = code;
   bool flag = false;
   // One more than the limit: the budget is spent before each instruction runs.
-  uint64_t budget = sStepLimit ? sStepLimit + 1 : UINT64_MAX;
+  uint64_t budget = gMachine.stepLimit ? gMachine.stepLimit + 1 : UINT64_MAX;
 
-#define R(x) sRegisters[x]
-#define STR_A sStrings[ip->a.i]
-#define HASH_A sStringHashes[ip->a.i]
+#define R(x) gRegisters[x]
+#define STR_A gMachine.strings[ip->a.i]
+#define HASH_A gMachine.stringHashes[ip->a.i]
 #define DISPATCH()                       \
   do {                                   \
     if (--budget == 0) goto step_limit;  \
@@ -263,7 +229,7 @@ int RENV_Run(int argc, char** argv) {
 #define NEXT_CHECKED()                             \
   do {                                             \
     ++ip;                                          \
-    if (!sRunning || gStopRequested) goto stopped; \
+    if (!gMachine.running || gMachine.stopRequested) goto stopped; \
     DISPATCH();                                    \
   } while (0)
 #define NEXT_ALLOCATED()                                          \
@@ -274,21 +240,21 @@ int RENV_Run(int argc, char** argv) {
 // Every loop passes a jump, so a stop request (a signal) ends even a program that calls nothing.
 #define JUMP(target)                      \
   do {                                    \
-    if (gStopRequested) goto stopped;     \
+    if (gMachine.stopRequested) goto stopped;     \
     ip = code + (target);                 \
     DISPATCH();                           \
   } while (0)
 #define FAIL(...)               \
   do {                          \
-    sInstruction = ip;          \
+    gMachine.instruction = ip;          \
     RuntimeError(__VA_ARGS__);  \
     goto stopped;               \
   } while (0)
 // Pops the left operand of a stack-form operator; register 0 holds the right one.
 #define STACK_FORM(Op, name)                                          \
   do {                                                                \
-    if (sStackIndex == 0) FAIL("Stack is empty (" name ")");          \
-    StackForm<Op>(&sStack[--sStackIndex], &R(0));                \
+    if (gMachine.stackIndex == 0) FAIL("Stack is empty (" name ")");          \
+    StackForm<Op>(&gStack[--gMachine.stackIndex], &R(0));                \
     NEXT();                                                           \
   } while (0)
 
@@ -298,8 +264,8 @@ op_NOP:
   NEXT();
 
 op_END:
-  sInstruction = ip;
-  sRunning = 0;
+  gMachine.instruction = ip;
+  gMachine.running = 0;
   goto stopped;
 
 op_ASSERT_R_R: {
@@ -313,36 +279,36 @@ op_RTE_R:
   FAIL("Invalid operation (BC_RTE_R)");
 
 op_MDUMP:
-  DumpMemory(sMemory);
+  DumpMemory(gMachine.memory);
   NEXT_ALLOCATED();
 
 op_RDUMP:
-  DumpRegisters(std::span<const Variable, kRegisterCount>(sRegisters, kRegisterCount));
+  DumpRegisters(std::span<const Variable, kRegisterCount>(gRegisters, kRegisterCount));
   NEXT();
 
 op_SDUMP:
-  DumpStack(sStack, sStackIndex);
+  DumpStack(gStack, gMachine.stackIndex);
   NEXT();
 
 op_MADD_S:
-  if (sMemory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
-  FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HASH_A, STR_A, 0));
+  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
+  FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
   NEXT_ALLOCATED();
 
 op_MADD_N:
-  if (sMemory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
-  FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
+  if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
+  FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
   NEXT_ALLOCATED();
 
 op_MADD_R: {
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MADD_R)");
   RegisterKey k = KeyOf(r);
-  if (sMemory->type != TBL) {
+  if (gMachine.memory->type != TBL) {
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_MADD_R)", k.key);
   }
-  FieldOf(HT_GetOrCreateEntry(sMemory->table, k.str, k.key));
+  FieldOf(HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key));
   NEXT_ALLOCATED();
 }
 
@@ -350,23 +316,23 @@ op_MADD_R: {
   // MLOAD and MSWAP).
 #define MALS_FINISH(field, name)                                      \
   do {                                                                \
-    if (sMemoryStackIndex == 0) FAIL("Memory stack is empty (" name ")"); \
+    if (gMachine.memoryStackIndex == 0) FAIL("Memory stack is empty (" name ")"); \
     SnapshotParent(field);                                            \
-    Variable** top = &sMemoryStack[sMemoryStackIndex - 1];            \
-    sMemory = *top;                                                   \
+    Variable** top = &gMachine.memoryStack[gMachine.memoryStackIndex - 1];            \
+    gMachine.memory = *top;                                                   \
     *top = field;                                                     \
     NEXT_ALLOCATED();                                                 \
   } while (0)
 
 op_OPT_MALS_S: {
-  if (sMemory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HASH_A, STR_A, 0));
+  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
+  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MALS_FINISH(field, "BC_OPT_MALS_S");
 }
 
 op_OPT_MALS_N: {
-  if (sMemory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_N)", ip->a.i);
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
+  if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_N)", ip->a.i);
+  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
   MALS_FINISH(field, "BC_OPT_MALS_N");
 }
 
@@ -374,47 +340,47 @@ op_OPT_MALS_R: {
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_OPT_MALS_R)");
   RegisterKey k = KeyOf(r);
-  if (sMemory->type != TBL) {
+  if (gMachine.memory->type != TBL) {
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_R)", k.key);
   }
-  Variable* field = FieldOf(HT_GetOrCreateEntry(sMemory->table, k.str, k.key));
+  Variable* field = FieldOf(HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key));
   MALS_FINISH(field, "BC_OPT_MALS_R");
 }
 
 op_MLOAD_S: {
-  Variable* m = sMemory;
+  Variable* m = gMachine.memory;
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
   SnapshotParent(m);
   HashEntry* e = HT_FindPH(m->table, HASH_A, STR_A, 0);
   if (!e || !e->data) {
-    sMemory = nullptr;
+    gMachine.memory = nullptr;
     FAIL("Identifier '%s' not found (BC_MLOAD_S)", STR_A);
   }
-  sMemory = static_cast<Variable*>(e->data);
+  gMachine.memory = static_cast<Variable*>(e->data);
   NEXT();
 }
 
 op_MLOAD_N: {
-  Variable* m = sMemory;
+  Variable* m = gMachine.memory;
   int32_t key = ip->a.i;
   if (m->type != TBL) FAIL("Can't load index %d, parent is not a table (BC_MLOAD_N)", key);
   SnapshotParent(m);
   HashEntry* e = HT_FindPH(m->table, HT_Hash(nullptr, key), nullptr, key);
   if (!e || !e->data) {
-    sMemory = nullptr;
+    gMachine.memory = nullptr;
     FAIL("Index %d not found (BC_MLOAD_N)", key);
   }
-  sMemory = static_cast<Variable*>(e->data);
+  gMachine.memory = static_cast<Variable*>(e->data);
   NEXT();
 }
 
 op_MLOAD_R: {
-  Variable* m = sMemory;
+  Variable* m = gMachine.memory;
   Variable* r = &R(ip->a.i);
   SnapshotParent(m);
   if (r->type == TBL) {
-    sMemory = r;
+    gMachine.memory = r;
     NEXT();
   }
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MLOAD_R)");
@@ -425,78 +391,78 @@ op_MLOAD_R: {
   }
   HashEntry* e = HT_Find(m->table, k.str, k.key);
   if (!e || !e->data) {
-    sMemory = nullptr;
+    gMachine.memory = nullptr;
     if (k.str) FAIL("Identifier %s not found (BC_MLOAD_R)", k.str);
     FAIL("Index %d not found (BC_MLOAD_R)", k.key);
   }
-  sMemory = static_cast<Variable*>(e->data);
+  gMachine.memory = static_cast<Variable*>(e->data);
   NEXT();
 }
 
 op_MGLOBAL:
-  SnapshotParent(sMemory);
-  sMemory = sProgramMemory;
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = gMachine.programMemory;
   NEXT();
 
 op_MSTACK:
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_MSTACK)");
-  SnapshotParent(sMemory);
-  sMemory = &sStack[sStackIndex - 1];
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_MSTACK)");
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = &gStack[gMachine.stackIndex - 1];
   NEXT();
 
 op_MSET_S:
-  SetStringCopy(sMemory, STR_A);
+  SetStringCopy(gMachine.memory, STR_A);
   NEXT_ALLOCATED();
 
 op_MSET_N:
-  SetNumber(sMemory, ip->a.d);
+  SetNumber(gMachine.memory, ip->a.d);
   NEXT();
 
 op_MSET_L:
-  SetLabel(sMemory, ip->a.i);
+  SetLabel(gMachine.memory, ip->a.i);
   NEXT();
 
 op_MSET_R:
-  CopyVariable(sMemory, &R(ip->a.i));
+  CopyVariable(gMachine.memory, &R(ip->a.i));
   NEXT_ALLOCATED();
 
 op_MCLR:
-  ClearVariable(sMemory);
+  ClearVariable(gMachine.memory);
   NEXT();
 
 op_OPT_MSSP_R: {
   // The missing parenthesis is the message as programs have always seen it.
-  if (sMemoryStackIndex == 0) FAIL("Memory stack is empty (BC_OPT_MSSP_R");
-  Variable* target = sMemoryStack[--sMemoryStackIndex];
+  if (gMachine.memoryStackIndex == 0) FAIL("Memory stack is empty (BC_OPT_MSSP_R");
+  Variable* target = gMachine.memoryStack[--gMachine.memoryStackIndex];
   CopyVariable(target, &R(ip->a.i));
   SnapshotParent(target);
   NEXT_ALLOCATED();
 }
 
 op_MGET_R: {
-  Variable* m = sMemory;
+  Variable* m = gMachine.memory;
   if (m->type == TBL) NoteLocalsEscape(m);
   CopyVariable(&R(ip->a.i), m);
   NEXT_ALLOCATED();
 }
 
 op_MPUSH:
-  if (sMemoryStackIndex == kMemoryStackSize) FAIL("Memory stack limit reached (BC_MPUSH)");
-  sMemoryStack[sMemoryStackIndex++] = sMemory;
+  if (gMachine.memoryStackIndex == kMemoryStackSize) FAIL("Memory stack limit reached (BC_MPUSH)");
+  gMachine.memoryStack[gMachine.memoryStackIndex++] = gMachine.memory;
   NEXT();
 
 op_MPOP:
-  if (sMemoryStackIndex == 0) FAIL("Memory stack is empty (BC_MPOP)");
-  SnapshotParent(sMemory);
-  sMemory = sMemoryStack[--sMemoryStackIndex];
+  if (gMachine.memoryStackIndex == 0) FAIL("Memory stack is empty (BC_MPOP)");
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = gMachine.memoryStack[--gMachine.memoryStackIndex];
   NEXT();
 
 op_MSWAP: {
-  if (sMemoryStackIndex == 0) FAIL("Memory stack is empty (BC_MSWAP)");
-  SnapshotParent(sMemory);
-  Variable* saved = sMemoryStack[sMemoryStackIndex - 1];
-  sMemoryStack[sMemoryStackIndex - 1] = sMemory;
-  sMemory = saved;
+  if (gMachine.memoryStackIndex == 0) FAIL("Memory stack is empty (BC_MSWAP)");
+  SnapshotParent(gMachine.memory);
+  Variable* saved = gMachine.memoryStack[gMachine.memoryStackIndex - 1];
+  gMachine.memoryStack[gMachine.memoryStackIndex - 1] = gMachine.memory;
+  gMachine.memory = saved;
   NEXT();
 }
 
@@ -505,7 +471,7 @@ op_CLR_R:
   NEXT();
 
 op_LOAD_R_S:
-  SetStringCopy(&R(ip->a.i), sStrings[ip->b.i]);
+  SetStringCopy(&R(ip->a.i), gMachine.strings[ip->b.i]);
   NEXT_ALLOCATED();
 
 op_LOAD_R_N:
@@ -554,9 +520,9 @@ op_JMPF_R:
 
   // Pushes: a dead slot may still own a string a cursor wrote there; the Set/Copy frees it.
 #define PUSH_SLOT(slot)                                                          \
-  if (sStackIndex == kStackSize) FAIL("Stack limit reached (BC_PUSH_R)");        \
-  Variable* slot = &sStack[sStackIndex++];                                  \
-  if (sStackIndex > sStackHighWater) sStackHighWater = sStackIndex
+  if (gMachine.stackIndex == kStackSize) FAIL("Stack limit reached (BC_PUSH_R)");        \
+  Variable* slot = &gStack[gMachine.stackIndex++];                                  \
+  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex
 
 op_PUSH_R: {
   PUSH_SLOT(slot);
@@ -583,14 +549,14 @@ op_PUSH_L: {
 }
 
 op_POP_R:
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_POP_R)");
-  MoveVariable(&R(ip->a.i), &sStack[--sStackIndex]);
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_POP_R)");
+  MoveVariable(&R(ip->a.i), &gStack[--gMachine.stackIndex]);
   NEXT();
 
 op_SWAP_R: {
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_SWAP_R)");
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_SWAP_R)");
   Variable* r = &R(ip->a.i);
-  Variable* top = &sStack[sStackIndex - 1];
+  Variable* top = &gStack[gMachine.stackIndex - 1];
   Variable held = *r;
   *r = *top;
   *top = held;
@@ -599,12 +565,12 @@ op_SWAP_R: {
 
 op_OPT_MOVEPOP_R_R: {
   // With A == B the register simply receives the popped value.
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_OPT_MOVEPOP_R_R)");
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_MOVEPOP_R_R)");
   Variable* a = &R(ip->a.i);
   Variable* b = &R(ip->b.i);
   ClearVariable(b);
   MoveVariable(b, a);
-  MoveVariable(a, &sStack[--sStackIndex]);
+  MoveVariable(a, &gStack[--gMachine.stackIndex]);
   NEXT();
 }
 
@@ -664,8 +630,8 @@ op_MOD_R_R:
   OpMod(&R(ip->a.i), &R(ip->a.i), &R(ip->b.i));
   NEXT();
 op_ADD:
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_ADD)");
-  StackForm<OpAdd>(&sStack[--sStackIndex], &R(0));
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_ADD)");
+  StackForm<OpAdd>(&gStack[--gMachine.stackIndex], &R(0));
   NEXT_ALLOCATED();
 op_SUB:
   STACK_FORM(OpSub, "BC_SUB");
@@ -694,19 +660,19 @@ op_NEWTBL_R: {
 op_LOADPARENT_R: {
   // The parent table, unless it is the global table or the innermost call's local table.
   Variable* r = &R(ip->a.i);
-  const Variable parent = sMemoryParent;
+  const Variable parent = gMachine.memoryParent;
   bool isTable = parent.type == TBL;
-  if (isTable && sProgramMemory->type == TBL && parent.table == sProgramMemory->table) isTable = false;
-  if (isTable && sCallStackIndex > 0) {
-    const CallFrame& inner = sCallStack[sCallStackIndex - 1];
+  if (isTable && gMachine.programMemory->type == TBL && parent.table == gMachine.programMemory->table) isTable = false;
+  if (isTable && gMachine.callStackIndex > 0) {
+    const CallFrame& inner = gMachine.callStack[gMachine.callStackIndex - 1];
     if (parent.table == inner.table || (inner.locals.type == TBL && parent.table == inner.locals.table)) isTable = false;
   }
   if (!isTable) {
     ClearVariable(r);
     NEXT();
   }
-  int32_t f = FrameOfLocals(sMemoryParentSource);
-  if (f >= 0 && f < sCallStackIndex && sCallStack[f].table == parent.table) sCallStack[f].escaped = true;
+  int32_t f = FrameOfLocals(gMachine.memoryParentSource);
+  if (f >= 0 && f < gMachine.callStackIndex && gMachine.callStack[f].table == parent.table) gMachine.callStack[f].escaped = true;
   SetTable(r, parent.table);
   NEXT();
 }
@@ -740,24 +706,24 @@ op_NOT_R:
   NEXT();
 
 op_MDEL_S:
-  if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_S)");
-  if (sMemory->table->lockCount) FAIL("Table is locked (BC_MDEL_S)");
-  HT_Delete(sMemory->table, STR_A, 0, ReleaseTableVariable);
+  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_S)");
+  if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_S)");
+  HT_Delete(gMachine.memory->table, STR_A, 0, ReleaseTableVariable);
   NEXT_ALLOCATED();
 
 op_MDEL_N:
-  if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_N)");
-  if (sMemory->table->lockCount) FAIL("Table is locked (BC_MDEL_N)");
-  HT_Delete(sMemory->table, nullptr, ip->a.i, ReleaseTableVariable);
+  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_N)");
+  if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_N)");
+  HT_Delete(gMachine.memory->table, nullptr, ip->a.i, ReleaseTableVariable);
   NEXT_ALLOCATED();
 
 op_MDEL_R: {
-  if (sMemory->type != TBL) FAIL("Variable is not a table (BC_MDEL_R)");
-  if (sMemory->table->lockCount) FAIL("Table is locked (BC_MDEL_R)");
+  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_R)");
+  if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_R)");
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MDEL_R)");
   RegisterKey k = KeyOf(r);
-  HT_Delete(sMemory->table, k.str, k.key, ReleaseTableVariable);
+  HT_Delete(gMachine.memory->table, k.str, k.key, ReleaseTableVariable);
   NEXT_ALLOCATED();
 }
 
@@ -780,9 +746,9 @@ op_CALL_R: {
   if (r->type != LBL) FAIL("Register is not a label (BC_CALL_R)");
   int32_t target = r->label;
   // Label values are program data: the target is checked here, not at load.
-  if (target < 0 || target > sInstructionCount) FAIL("Label %d is outside the program (BC_CALL_R)", target);
-  if (sCallStackIndex == kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
-  CallFrame* frame = &sCallStack[sCallStackIndex];
+  if (target < 0 || target > gMachine.instructionCount) FAIL("Label %d is outside the program (BC_CALL_R)", target);
+  if (gMachine.callStackIndex == kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
+  CallFrame* frame = &gMachine.callStack[gMachine.callStackIndex];
   HashTable* t = AcquireLocalTable(ip->b.i);
   if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
   frame->returnIndex = static_cast<int32_t>(ip - code);
@@ -790,13 +756,13 @@ op_CALL_R: {
   frame->table = t;
   frame->locals.type = TBL;
   frame->locals.table = t;
-  ++sCallStackIndex;
+  ++gMachine.callStackIndex;
   JUMP(target);
 }
 
 op_RET: {
-  if (sCallStackIndex == 0) FAIL("Call stack is empty (BC_RET)");
-  CallFrame* frame = &sCallStack[--sCallStackIndex];
+  if (gMachine.callStackIndex == 0) FAIL("Call stack is empty (BC_RET)");
+  CallFrame* frame = &gMachine.callStack[--gMachine.callStackIndex];
   Instruction* call = code + frame->returnIndex;
   // The next call through this instruction starts with the size this call's table grew to.
   call->b.i = static_cast<int32_t>(frame->table->size);
@@ -808,13 +774,13 @@ op_RET: {
 }
 
 op_MLOCAL:
-  if (sCallStackIndex == 0) FAIL("Call stack is empty (BC_MLOCAL)");
-  SnapshotParent(sMemory);
-  sMemory = &sCallStack[sCallStackIndex - 1].locals;
+  if (gMachine.callStackIndex == 0) FAIL("Call stack is empty (BC_MLOCAL)");
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
   NEXT();
 
 op_ILOAD: {
-  Variable* m = sMemory;
+  Variable* m = gMachine.memory;
   if (m->type != TBL) FAIL("Variable is not a table (BC_ILOAD)");
   HashTable* t = m->table;
   if (t->lockCount == UINT8_MAX) FAIL("Too many iterators over one table (BC_ILOAD)");
@@ -825,7 +791,7 @@ op_ILOAD: {
     std::free(it);
     goto out_of_memory;
   }
-  TableIterator*& slot = sIteratorStack[sIteratorStackIndex];
+  TableIterator*& slot = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   // An iterator already in the slot is dropped without unlocking its table, as it always was:
   // that table stays locked. Its record is freed.
   if (slot) FreeIterator(slot);
@@ -839,14 +805,14 @@ op_ILOAD: {
 }
 
 op_IHASNEXT: {
-  const TableIterator* it = sIteratorStack[sIteratorStackIndex];
+  const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IHASNEXT)");
   flag = *it->cursor != nullptr;
   NEXT();
 }
 
 op_IVALUE_R: {
-  const TableIterator* it = sIteratorStack[sIteratorStackIndex];
+  const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IVALUE_R)");
   const HashEntry* e = *it->cursor;
   if (!e) FAIL("Iterator is past the last entry (BC_IVALUE_R)");
@@ -859,7 +825,7 @@ op_IVALUE_R: {
 }
 
 op_IKEY_R: {
-  const TableIterator* it = sIteratorStack[sIteratorStackIndex];
+  const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IKEY_R)");
   const HashEntry* e = *it->cursor;
   if (!e) FAIL("Iterator is past the last entry (BC_IKEY_R)");
@@ -875,18 +841,18 @@ op_IKEY_R: {
 }
 
 op_IPUSH:
-  if (sIteratorStackIndex >= kIteratorStackSize - 1) FAIL("Iterator stack limit reached (BC_IPUSH)");
-  ++sIteratorStackIndex;
-  if (sIteratorStackIndex >= sIteratorHighWater) sIteratorHighWater = sIteratorStackIndex + 1;
+  if (gMachine.iteratorStackIndex >= kIteratorStackSize - 1) FAIL("Iterator stack limit reached (BC_IPUSH)");
+  ++gMachine.iteratorStackIndex;
+  if (gMachine.iteratorStackIndex >= gMachine.iteratorHighWater) gMachine.iteratorHighWater = gMachine.iteratorStackIndex + 1;
   NEXT();
 
 op_IPOP:
-  if (sIteratorStackIndex == 0) FAIL("Iterator stack is empty  (BC_IPOP)");
-  --sIteratorStackIndex;
+  if (gMachine.iteratorStackIndex == 0) FAIL("Iterator stack is empty  (BC_IPOP)");
+  --gMachine.iteratorStackIndex;
   NEXT();
 
 op_INEXT: {
-  TableIterator* it = sIteratorStack[sIteratorStackIndex];
+  TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_INEXT)");
   if (!*it->cursor) FAIL("Iterator is past the last entry (BC_INEXT)");
   ++it->cursor;
@@ -894,7 +860,7 @@ op_INEXT: {
 }
 
 op_IFREE: {
-  TableIterator*& slot = sIteratorStack[sIteratorStackIndex];
+  TableIterator*& slot = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (slot) {
     --slot->table->lockCount;
     FreeIterator(slot);
@@ -967,28 +933,28 @@ op_SYS_N_N: {
   // reads UNSET, never stale or foreign values; afterwards all of them are cleared again, which
   // pops the arguments and frees whatever a command converted in place.
   int32_t count = ip->b.i;
-  if (count > sStackIndex) FAIL("Stack holds fewer than %d arguments (BC_SYS_N_N)", count);
-  Variable* args = &sStack[sStackIndex - count];
+  if (count > gMachine.stackIndex) FAIL("Stack holds fewer than %d arguments (BC_SYS_N_N)", count);
+  Variable* args = &gStack[gMachine.stackIndex - count];
   for (int32_t i = count; i < kMinimumArgumentSlots; ++i) ClearVariable(&args[i]);
   Variable* r0 = &R(0);
   if (r0->type == STR) ClearVariable(r0);
-  sInstruction = ip;
-  Variable result = CallCommand(sSystemCommandFunctions[ip->a.i], count, args);
+  gMachine.instruction = ip;
+  Variable result = CallCommand(gMachine.commands[ip->a.i], count, args);
   ReleaseString(r0);
   *r0 = result;
   int32_t used = count > kMinimumArgumentSlots ? count : kMinimumArgumentSlots;
   for (int32_t i = 0; i < used; ++i) ClearVariable(&args[i]);
-  sStackIndex -= count;
+  gMachine.stackIndex -= count;
   // A command that ran out of memory is named itself, not the opcode that called it.
   if (__builtin_expect(gOutOfMemory, 0)) FAIL("Out of memory (%s)", kCommands[ip->a.i].name.data());
   NEXT_CHECKED();
 }
 
 op_OPT_LOADSINGLEVAR_R_S: {
-  const Variable* m = sMemory;
-  const char* name = sStrings[ip->b.i];
+  const Variable* m = gMachine.memory;
+  const char* name = gMachine.strings[ip->b.i];
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name);
-  HashEntry* e = HT_FindPH(m->table, sStringHashes[ip->b.i], name, 0);
+  HashEntry* e = HT_FindPH(m->table, gMachine.stringHashes[ip->b.i], name, 0);
   if (!e || !e->data) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);
   Variable* v = static_cast<Variable*>(e->data);
   CopyVariable(&R(ip->a.i), v);
@@ -997,8 +963,8 @@ op_OPT_LOADSINGLEVAR_R_S: {
 }
 
 op_OPT_LOADSINGLEVARG_R_S: {
-  const char* name = sStrings[ip->b.i];
-  HashEntry* e = sProgramMemory->type == TBL ? HT_FindPH(sProgramMemory->table, sStringHashes[ip->b.i], name, 0)
+  const char* name = gMachine.strings[ip->b.i];
+  HashEntry* e = gMachine.programMemory->type == TBL ? HT_FindPH(gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name, 0)
                                               : nullptr;
   if (!e || !e->data) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVARG_R_S)", name);
   Variable* v = static_cast<Variable*>(e->data);
@@ -1008,10 +974,10 @@ op_OPT_LOADSINGLEVARG_R_S: {
 }
 
 op_OPT_LOADPARAM_S: {
-  if (sMemory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
-  if (sStackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(sMemory->table, HASH_A, STR_A, 0));
-  MoveVariable(field, &sStack[--sStackIndex]);
+  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
+  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
+  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  MoveVariable(field, &gStack[--gMachine.stackIndex]);
   NEXT_ALLOCATED();
 }
 
@@ -1025,7 +991,7 @@ out_of_memory:
   FAIL("Out of memory (%s)", kOpcodes[ip->opcode].name.data());
 
 step_limit:
-  sInstruction = ip;
+  gMachine.instruction = ip;
   RuntimeError("Step limit reached");
 
 stopped:

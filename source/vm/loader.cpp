@@ -22,25 +22,13 @@
 #include <cstring>
 #include <span>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 #include "common/allocation.h"
 #include "vm/machine.h"
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 #include "vm/renv.h"
 
-int32_t sDebugOutput;
-int32_t sLineNumberCount;
-LineNumberEntry* sLineNumbers;
-int32_t sFilenameCount;
-FilenameEntry* sFilenames;
-int32_t sStringCount;
-char** sStrings;
-uint32_t* sStringHashes;
-int32_t sInstructionCount;
-Instruction* sInstructions;
-int32_t sWin32;
-SystemCommand* sSystemCommandFunctions;
-char sError[kErrorSize];
+using namespace renv::vm;
 
 namespace {
 
@@ -92,19 +80,19 @@ struct ImageReader {
 };
 
 void FreeImageTables() {
-  for (int32_t i = 0; i < sFilenameCount && sFilenames; ++i) std::free(sFilenames[i].name);
-  for (int32_t i = 0; i < sStringCount && sStrings; ++i) std::free(sStrings[i]);
-  std::free(sFilenames);
-  std::free(sStrings);
-  std::free(sStringHashes);
-  std::free(sLineNumbers);
-  std::free(sInstructions);
-  sFilenames = nullptr;
-  sStrings = nullptr;
-  sStringHashes = nullptr;
-  sLineNumbers = nullptr;
-  sInstructions = nullptr;
-  sFilenameCount = sStringCount = sLineNumberCount = sInstructionCount = 0;
+  for (int32_t i = 0; i < gMachine.filenameCount && gMachine.filenames; ++i) std::free(gMachine.filenames[i].name);
+  for (int32_t i = 0; i < gMachine.stringCount && gMachine.strings; ++i) std::free(gMachine.strings[i]);
+  std::free(gMachine.filenames);
+  std::free(gMachine.strings);
+  std::free(gMachine.stringHashes);
+  std::free(gMachine.lineNumbers);
+  std::free(gMachine.instructions);
+  gMachine.filenames = nullptr;
+  gMachine.strings = nullptr;
+  gMachine.stringHashes = nullptr;
+  gMachine.lineNumbers = nullptr;
+  gMachine.instructions = nullptr;
+  gMachine.filenameCount = gMachine.stringCount = gMachine.lineNumberCount = gMachine.instructionCount = 0;
 }
 
 bool IsJump(uint16_t op) {
@@ -119,12 +107,12 @@ uint8_t CheckOperand(renv::OperandKind kind, uint16_t op, int32_t v) {
     case OperandKind::Reg:
       return v >= 0 && v < kRegisterCount ? 0 : kTrapRegister;
     case OperandKind::Str:
-      return v >= 0 && v < sStringCount ? 0 : kTrapString;
+      return v >= 0 && v < gMachine.stringCount ? 0 : kTrapString;
     case OperandKind::Lbl:
       // Label values (BC_LOAD_R_L, BC_MSET_L, BC_PUSH_L) are program data; only jumps are checked.
-      return !IsJump(op) || (v >= 0 && v <= sInstructionCount) ? 0 : kTrapJump;
+      return !IsJump(op) || (v >= 0 && v <= gMachine.instructionCount) ? 0 : kTrapJump;
     case OperandKind::Cmd:
-      return renv::IsInstalledCommand(v) && sSystemCommandFunctions && sSystemCommandFunctions[v] ? 0
+      return renv::IsInstalledCommand(v) && gMachine.commands && gMachine.commands[v] ? 0
                                                                                                   : kTrapCommand;
     case OperandKind::Count:
       return v >= 0 ? 0 : kTrapCount;
@@ -134,8 +122,8 @@ uint8_t CheckOperand(renv::OperandKind kind, uint16_t op, int32_t v) {
 }
 
 void Verify() {
-  for (int32_t i = 0; i < sInstructionCount; ++i) {
-    Instruction& ins = sInstructions[i];
+  for (int32_t i = 0; i < gMachine.instructionCount; ++i) {
+    Instruction& ins = gMachine.instructions[i];
     ins.trapOpcode = 0;
     ins.trapReason = 0;
     if (!renv::IsValidOpcode(ins.opcode)) {
@@ -152,19 +140,19 @@ void Verify() {
       ins.opcode = kTrapOpcode;
     }
   }
-  Instruction& end = sInstructions[sInstructionCount];
+  Instruction& end = gMachine.instructions[gMachine.instructionCount];
   std::memset(&end, 0, sizeof end);
   end.opcode = renv::BC_END;
 }
 
-// Fills the image tables from `data`. On failure the tables are freed and sError says why.
+// Fills the image tables from `data`. On failure the tables are freed and gMachine.error says why.
 bool Load(std::span<const unsigned char> data) {
   ImageReader in{data};
   if (!in.Has(1)) {
-    std::snprintf(sError, sizeof sError, "Program image is truncated");
+    std::snprintf(gMachine.error, sizeof gMachine.error, "Program image is truncated");
     return false;
   }
-  sDebugOutput = data[0];
+  gMachine.debugOutput = data[0];
   in.at = 1;
 
   int32_t lines = in.Int();
@@ -172,11 +160,11 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(lines) * 8)) {
       in.failed = true;
     } else {
-      sLineNumbers = static_cast<LineNumberEntry*>(in.Table(static_cast<size_t>(lines), sizeof(LineNumberEntry)));
-      sLineNumberCount = sLineNumbers ? lines : 0;
-      for (int32_t i = 0; i < sLineNumberCount; ++i) {
-        sLineNumbers[i].instruction = in.Int();
-        sLineNumbers[i].line = in.Int();
+      gMachine.lineNumbers = static_cast<LineNumberEntry*>(in.Table(static_cast<size_t>(lines), sizeof(LineNumberEntry)));
+      gMachine.lineNumberCount = gMachine.lineNumbers ? lines : 0;
+      for (int32_t i = 0; i < gMachine.lineNumberCount; ++i) {
+        gMachine.lineNumbers[i].instruction = in.Int();
+        gMachine.lineNumbers[i].line = in.Int();
       }
     }
   }
@@ -187,11 +175,11 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(files) * 8)) {
       in.failed = true;
     } else {
-      sFilenames = static_cast<FilenameEntry*>(in.Table(static_cast<size_t>(files), sizeof(FilenameEntry)));
-      sFilenameCount = sFilenames ? files : 0;
+      gMachine.filenames = static_cast<FilenameEntry*>(in.Table(static_cast<size_t>(files), sizeof(FilenameEntry)));
+      gMachine.filenameCount = gMachine.filenames ? files : 0;
       for (int32_t i = 0; i < files && !in.failed; ++i) {
-        sFilenames[i].instruction = in.Int();
-        sFilenames[i].name = in.Text(in.Int());
+        gMachine.filenames[i].instruction = in.Int();
+        gMachine.filenames[i].name = in.Text(in.Int());
       }
     }
   }
@@ -201,12 +189,12 @@ bool Load(std::span<const unsigned char> data) {
     if (!in.Has(static_cast<uint64_t>(strings) * 4)) {
       in.failed = true;
     } else {
-      sStrings = static_cast<char**>(in.Table(static_cast<size_t>(strings), sizeof(char*)));
-      sStringHashes = sStrings ? static_cast<uint32_t*>(in.Table(static_cast<size_t>(strings), sizeof(uint32_t))) : nullptr;
-      sStringCount = sStringHashes ? strings : 0;
-      for (int32_t i = 0; i < sStringCount && !in.failed; ++i) {
-        sStrings[i] = in.Text(in.Int());
-        if (sStrings[i]) sStringHashes[i] = HT_StringHash(sStrings[i]);
+      gMachine.strings = static_cast<char**>(in.Table(static_cast<size_t>(strings), sizeof(char*)));
+      gMachine.stringHashes = gMachine.strings ? static_cast<uint32_t*>(in.Table(static_cast<size_t>(strings), sizeof(uint32_t))) : nullptr;
+      gMachine.stringCount = gMachine.stringHashes ? strings : 0;
+      for (int32_t i = 0; i < gMachine.stringCount && !in.failed; ++i) {
+        gMachine.strings[i] = in.Text(in.Int());
+        if (gMachine.strings[i]) gMachine.stringHashes[i] = HT_StringHash(gMachine.strings[i]);
       }
     }
   }
@@ -215,34 +203,34 @@ bool Load(std::span<const unsigned char> data) {
   if (count < 0) count = 0;
   if (!in.failed && !in.Has(static_cast<uint64_t>(count) * sizeof(Instruction))) in.failed = true;
   if (!in.failed) {
-    sInstructions = static_cast<Instruction*>(AllocateOrReport(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
-    if (!sInstructions) in.failed = in.outOfMemory = true;
+    gMachine.instructions = static_cast<Instruction*>(AllocateOrReport(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
+    if (!gMachine.instructions) in.failed = in.outOfMemory = true;
   }
   if (in.failed) {
     const char* why = in.outOfMemory ? "Out of memory (loading the program image)"
                       : in.malformed ? "Program image is malformed"
                                      : "Program image is truncated";
-    std::snprintf(sError, sizeof sError, "%s", why);
+    std::snprintf(gMachine.error, sizeof gMachine.error, "%s", why);
     FreeImageTables();
     return false;
   }
-  std::memcpy(sInstructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
-  sInstructionCount = count;
+  std::memcpy(gMachine.instructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
+  gMachine.instructionCount = count;
   Verify();
   return true;
 }
 
 int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
-  sError[0] = '\0';
+  gMachine.error[0] = '\0';
   bool loaded = Load(data);
   // A shortage while loading stops the run as one inside it does, even when the reserve made room.
   if (loaded && gOutOfMemory) {
-    std::snprintf(sError, sizeof sError, "Out of memory (loading the program image)");
+    std::snprintf(gMachine.error, sizeof gMachine.error, "Out of memory (loading the program image)");
     FreeImageTables();
     loaded = false;
   }
   if (!loaded) {
-    SYS_Release();
+    ReleaseHost();
     return 1;
   }
   int result = RENV_Run(argc, argv);
@@ -254,11 +242,11 @@ int RunLoaded(std::span<const unsigned char> data, int argc, char** argv) {
 
 int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
   ArmMemoryReserve();
-  sWin32 = win32;
-  sSystemCommandFunctions = SYS_Init();
+  gMachine.win32 = win32;
+  StartHost();
   if (!file) {
-    std::snprintf(sError, sizeof sError, "Could not read file");
-    SYS_Release();
+    std::snprintf(gMachine.error, sizeof gMachine.error, "Could not read file");
+    ReleaseHost();
     return 1;
   }
   // The whole file: the image sits at its end, behind the runner's own code.
@@ -272,8 +260,8 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
       if (!bigger) {
         std::free(image);
         std::fclose(file);
-        std::snprintf(sError, sizeof sError, "Out of memory (loading the program image)");
-        SYS_Release();
+        std::snprintf(gMachine.error, sizeof gMachine.error, "Out of memory (loading the program image)");
+        ReleaseHost();
         return 1;
       }
       image = bigger;
@@ -291,13 +279,13 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32) {
 
 int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv) {
   ArmMemoryReserve();
-  sWin32 = 0;
-  sSystemCommandFunctions = SYS_Init();
+  gMachine.win32 = 0;
+  StartHost();
   return RunLoaded(std::span<const unsigned char>(data, data ? size : 0), argc, argv);
 }
 
 int RENV_CheckImage(const unsigned char* data, size_t size) {
-  sError[0] = '\0';
+  gMachine.error[0] = '\0';
   if (!Load(std::span<const unsigned char>(data, data ? size : 0))) return 1;
   FreeImageTables();
   return 0;

@@ -1,16 +1,32 @@
-// The machine state of the runner, shared by the loader, the interpreter, the collector and the
-// error reporter (internal to source/vm; system commands see only renv.h, errors.h, collector.h).
+// The machine: the state of the runner in one record, with the registers and the value stack beside
+// it, shared by the loader, the interpreter, the collector and the error reporter (internal to
+// source/vm; the command layer sees only renv.h, host.h, errors.h, collector.h and value.h).
 //
-// All arrays are fixed in size and static: pushes and pops never allocate. The loaded image
-// tables live from loading until the run returns; the machine state is reset at every run start.
+// All arrays are fixed in size and static: pushes and pops never allocate, and the interpreter
+// addresses every member at a fixed place. Three lifetimes share the record:
+//   - settings (the host, the step limit, the quick finish) last until they are set again;
+//   - the loaded image lives from loading until the run returns;
+//   - the run state is reset at the start of every run and again when it ends (ResetRunState),
+//     so nothing one program leaves behind reaches the next in the same process.
+// The collector's and the reclaimer's bookkeeping are their own (collector.cpp, reclaim.cpp) and
+// follow the same two resets through InitCollector/DisposeAllTables and FlushOrphans.
 #pragma once
+
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/machine.h is internal to source/vm"
+#endif
 
 #include <csignal>
 #include <cstdint>
 
-#include "commands/syscmd.h"
-#include "vm/instruction.h"
+#include "contract/instruction.h"
+#include "vm/host.h"
+#include "vm/trap.h"
 #include "vm/value.h"
+
+namespace renv::vm {
 
 constexpr int32_t kRegisterCount = 10;
 constexpr int32_t kStackSize = 65536;
@@ -18,8 +34,6 @@ constexpr int32_t kCallStackSize = 16384;
 constexpr int32_t kMemoryStackSize = 65536;
 constexpr int32_t kIteratorStackSize = 16384;
 constexpr int32_t kErrorSize = 1024;
-
-// --- The loaded image -------------------------------------------------------------------------
 
 struct LineNumberEntry {
   int32_t instruction;  // first instruction of the source line
@@ -30,24 +44,6 @@ struct FilenameEntry {
   int32_t instruction;  // first instruction that belongs to the file
   char* name;           // owned
 };
-
-extern int32_t sDebugOutput;  // image debug flag: statistics and collector messages
-extern int32_t sLineNumberCount;
-extern LineNumberEntry* sLineNumbers;  // null when empty
-extern int32_t sFilenameCount;
-extern FilenameEntry* sFilenames;  // null when empty
-extern int32_t sStringCount;
-extern char** sStrings;          // null when empty
-extern uint32_t* sStringHashes;  // HT_StringHash of each string, computed at load
-// The program. sInstructions[sInstructionCount] is a sentinel BC_END added by the loader, so
-// running past the last instruction ends the run as BC_END does and jump targets may name it.
-extern int32_t sInstructionCount;
-extern Instruction* sInstructions;
-extern int32_t sWin32;                                 // errors also go to a message box
-extern SystemCommand* sSystemCommandFunctions;         // from SYS_Init
-extern char sError[kErrorSize];                        // "" while no error occurred
-
-// --- The machine ------------------------------------------------------------------------------
 
 struct CallFrame {
   int32_t returnIndex;  // the calling BC_CALL_R
@@ -63,26 +59,71 @@ struct TableIterator {
   uint8_t noKeys;         // BC_IKEY_R yields UNSET
 };
 
-extern Variable sRegisters[kRegisterCount];
+struct Machine {
+  // --- Settings --------------------------------------------------------------------------------
+  RENV_Host host;          // RENV_SetHost; empty members: no commands
+  uint64_t stepLimit;      // RENV_SetStepLimit; 0 = unlimited
+  int exitAfterRun;        // RENV_SetExitAfterRun
+  // Raised by RENV_RequestStop (possibly from a signal handler); cleared when the run has ended.
+  volatile std::sig_atomic_t stopRequested;
+
+  // --- The loaded image ------------------------------------------------------------------------
+  int32_t debugOutput;  // image debug flag: statistics and collector messages
+  int32_t lineNumberCount;
+  LineNumberEntry* lineNumbers;  // null when empty
+  int32_t filenameCount;
+  FilenameEntry* filenames;  // null when empty
+  int32_t stringCount;
+  char** strings;          // null when empty
+  uint32_t* stringHashes;  // HT_StringHash of each string, computed at load
+  // The program. instructions[instructionCount] is a sentinel BC_END added by the loader, so
+  // running past the last instruction ends the run as BC_END does and jump targets may name it.
+  int32_t instructionCount;
+  Instruction* instructions;
+  int32_t win32;                     // errors also go to a message box
+  const SystemCommand* commands;     // the host's handlers for this run; null without a host
+  char error[kErrorSize];            // "" while no error occurred; valid until the next run
+
+  // --- The run (with gRegisters and gStack below) ----------------------------------------------
+  int32_t stackIndex;      // values on the stack; the top is gStack[stackIndex - 1]
+  int32_t stackHighWater;  // slots at or above it have never been written in this run
+  int32_t callStackIndex;
+  int32_t memoryStackIndex;
+  int32_t iteratorStackIndex;  // the current slot
+  int32_t iteratorHighWater;   // iteratorStack slots at or above it are null
+  int32_t running;
+  Variable* memory;              // the memory cursor (null after a failed load)
+  Variable memoryParent;         // shallow snapshot: owns no string
+  Variable* memoryParentSource;  // where the snapshot was taken (escape detection)
+  Variable* programMemory;       // TBL of the global variables
+  const Instruction* instruction;  // the instruction being executed
+
+  CallFrame callStack[kCallStackSize];
+  Variable* memoryStack[kMemoryStackSize];
+  TableIterator* iteratorStack[kIteratorStackSize];
+};
+
+extern Machine gMachine;
+
+// The registers and the value stack belong to the machine as much as the record's members, but
+// they are objects of their own, defined beside the dispatch loop (interpreter.cpp): the hottest
+// handlers copy between a register and a stack slot, and only for two separate objects defined in
+// its own unit does the compiler know the two never overlap. Inside one record, or defined in
+// another unit, it tests for a copy onto itself at every push and pop (3% more instructions in a
+// call-heavy program).
+extern Variable gRegisters[kRegisterCount];
 // kMinimumArgumentSlots spare slots above the last: a system command always sees that many
 // argument slots, even when its arguments end at the last slot of the stack.
-extern Variable sStack[kStackSize + kMinimumArgumentSlots];
-extern int32_t sStackIndex;      // values on the stack; the top is sStack[sStackIndex - 1]
-extern int32_t sStackHighWater;  // slots at or above it have never been written in this run
-extern CallFrame sCallStack[kCallStackSize];
-extern int32_t sCallStackIndex;
-extern Variable* sMemory;        // the memory cursor (null after a failed load)
-extern Variable sMemoryParent;   // shallow snapshot: owns no string
-extern Variable* sMemoryStack[kMemoryStackSize];
-extern int32_t sMemoryStackIndex;
-extern Variable* sProgramMemory;  // TBL of the global variables
-extern TableIterator* sIteratorStack[kIteratorStackSize];
-extern int32_t sIteratorStackIndex;  // the current slot
-extern int32_t sIteratorHighWater;   // slots at or above it are null
-extern const Instruction* sInstruction;  // the instruction being executed
-extern int32_t sRunning;
-// Raised by RENV_RequestStop (possibly from a signal handler); cleared when the run has ended.
-extern volatile std::sig_atomic_t gStopRequested;
+extern Variable gStack[kStackSize + kMinimumArgumentSlots];
+
+// Puts the run state back to "no run": every register UNSET, every index 0, every cursor null, no
+// parent, not running. The arrays are not swept: the run that used them has emptied the
+// slots below their high-water marks, and the slots above were never written.
+void ResetRunState();
+
+// The host's start (its handlers become gMachine.commands) and release; nothing without one.
+void StartHost();
+void ReleaseHost();
 
 // Milliseconds of the monotonic clock, in 32-bit arithmetic that wraps.
 int32_t CurrentMilliseconds();
@@ -90,3 +131,5 @@ int32_t CurrentMilliseconds();
 // The source position of an instruction index: the file (null when none) and the line (0).
 const char* SourceFileOf(int32_t instruction);
 int32_t SourceLineOf(int32_t instruction);
+
+}  // namespace renv::vm

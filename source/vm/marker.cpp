@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "vm/instruction.h"
+#include "contract/marker.h"
 
 namespace {
 

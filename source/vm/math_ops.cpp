@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace renv::vm {
+
 namespace {
 
 template <double (*F)(double)>
@@ -72,3 +74,5 @@ void OpMax(Variable* a, Variable* b) {
   double y = ToNumber(b);
   if (y > x) a->number = y;
 }
+
+}  // namespace renv::vm

@@ -8,7 +8,15 @@
 // Interpreter use: OpCos(&reg[A]); OpPow(&reg[A], &reg[B]). A and B may be the same register.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/math_ops.h is internal to source/vm"
+#endif
+
 #include "vm/value.h"
+
+namespace renv::vm {
 
 // The twelve-decimal pi of the degree conversions (not the double nearest pi): programs observe
 // that sin(rad(180)) is about 7.93e-13 rather than 1.22e-16.
@@ -37,3 +45,5 @@ void OpAtan2(Variable* a, Variable* b);  // atan2(a, b): a is y, b is x
 void OpPow(Variable* a, Variable* b);    // a to the power b
 void OpMin(Variable* a, Variable* b);    // a := b only when a > b (ties and NaN keep a)
 void OpMax(Variable* a, Variable* b);    // a := b only when b > a (ties and NaN keep a)
+
+}  // namespace renv::vm

@@ -10,6 +10,8 @@
 #include "common/allocation.h"
 #include "common/number.h"
 
+namespace renv::vm {
+
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   if (left->type != STR && right->type != STR) {
     StoreNumber(dst, NumberOf(left) + NumberOf(right));
@@ -115,3 +117,5 @@ void OpLen(Variable* dst, const Variable* src) {
   size_t length = std::strlen(BorrowText(src, kTextPrecision, scratch));
   StoreNumber(dst, static_cast<double>(length));
 }
+
+}  // namespace renv::vm

@@ -16,7 +16,15 @@
 // Numeric fast paths (both operands NUM) are inline so the dispatch loop pays no call for them.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/operators.h is internal to source/vm"
+#endif
+
 #include "vm/value.h"
+
+namespace renv::vm {
 
 // A concatenation that finds no memory for its result leaves dst UNSET and raises gOutOfMemory
 // (common/allocation.h); the machine turns it into a runtime error after the instruction. Operators
@@ -171,3 +179,5 @@ inline void StackForm(Variable* popped, Variable* reg0) {
   Op(reg0, popped, reg0);
   ClearVariable(popped);
 }
+
+}  // namespace renv::vm

@@ -1,7 +1,8 @@
 // Keeping the memory cursor from dangling.
 //
-// The memory cursor (sMemory) and the saved cursors (sMemoryStack) point at Variables wherever
-// they live, and a program may keep them after the variable's owner let go of it. The rules that
+// The memory cursor (gMachine.memory) and the saved cursors (gMachine.memoryStack) point at
+// Variables wherever they live, and a program may keep them after the variable's owner let go of
+// it. The rules that
 // make every such pointer safe, without a cost on the paths valid programs take:
 //
 //  1. Registers, value-stack slots, call frames' `locals` and the program memory variable are
@@ -18,9 +19,9 @@
 //     reference to it may have left the frame: BC_MGET_R or BC_LOADPARENT_R copying the frame's
 //     `locals`, or BC_ILOAD iterating it, mark the frame escaped, and an escaped frame's table is
 //     handed to the collector instead, which frees it once nothing refers to it.
-//  4. sMemoryParent (a snapshot, not a collector root) is reset to UNSET when the table it refers
-//     to is swept or a returning call's local table is released, so BC_LOADPARENT_R never hands
-//     out a freed table.
+//  4. gMachine.memoryParent (a snapshot, not a collector root) is reset to UNSET when the table it
+//     refers to is swept or a returning call's local table is released, so BC_LOADPARENT_R never
+//     hands out a freed table.
 //  5. Iterators keep their table alive (every live iterator is a collector root) and locked, so
 //     their entry snapshots stay valid.
 #include "vm/reclaim.h"
@@ -31,6 +32,8 @@
 
 #include "common/allocation.h"
 #include "vm/collector.h"
+
+using namespace renv::vm;
 
 namespace {
 
@@ -54,9 +57,9 @@ bool KeepInPool(HashTable* t) {
 }
 
 bool IsCursorTarget(const Variable* v) {
-  if (v == sMemory) return true;
-  for (int32_t i = 0; i < sMemoryStackIndex; ++i) {
-    if (sMemoryStack[i] == v) return true;
+  if (v == gMachine.memory) return true;
+  for (int32_t i = 0; i < gMachine.memoryStackIndex; ++i) {
+    if (gMachine.memoryStack[i] == v) return true;
   }
   return false;
 }
@@ -83,6 +86,8 @@ void ReleaseTableVariable(void* variable) {
   }
   DeleteVariable(v);
 }
+
+namespace renv::vm {
 
 void FlushOrphans(bool all) {
   if (sOrphans.empty()) return;
@@ -118,7 +123,7 @@ HashTable* AcquireLocalTable(int32_t buckets) {
 void ReleaseLocalTable(CallFrame* frame) {
   HashTable* t = frame->table;
   frame->table = nullptr;
-  if (sMemoryParent.type == TBL && sMemoryParent.table == t) sMemoryParent.type = UNSET;
+  if (gMachine.memoryParent.type == TBL && gMachine.memoryParent.table == t) gMachine.memoryParent.type = UNSET;
   if (frame->escaped) {
     AdoptTable(t);
     return;
@@ -133,3 +138,5 @@ void DrainLocalTablePool() {
   sLocalTablePool.clear();
   sLocalTablePool.shrink_to_fit();
 }
+
+}  // namespace renv::vm

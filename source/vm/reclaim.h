@@ -2,28 +2,35 @@
 // The design is described at the top of reclaim.cpp.
 #pragma once
 
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+// Other layers use vm/renv.h, vm/host.h, vm/value.h, vm/collector.h and vm/errors.h.
+#ifndef RENV_VM_INTERNAL
+#error "vm/reclaim.h is internal to source/vm"
+#endif
+
 #include <cstdint>
 
+#include "vm/collector.h"
 #include "vm/machine.h"
 
-// Free callback for the values of program tables when entries are deleted or tables are freed
-// during a run (use it in place of DeleteVariable): a variable that the memory cursor or a saved
-// cursor points at is kept alive until no cursor does.
-void ReleaseTableVariable(void* variable);
+namespace renv::vm {
+
+// ReleaseTableVariable, the free callback of program tables' values, is declared with the table
+// allocator in vm/collector.h: the table commands use it too.
 // Frees the kept variables that no cursor points at any more (all of them when `all`).
 void FlushOrphans(bool all);
 
 // The frame whose `locals` variable is at `place`, or -1.
 inline int32_t FrameOfLocals(const Variable* place) {
-  uintptr_t offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(sCallStack);
-  if (offset >= sizeof sCallStack) return -1;
+  uintptr_t offset = reinterpret_cast<uintptr_t>(place) - reinterpret_cast<uintptr_t>(gMachine.callStack);
+  if (offset >= sizeof gMachine.callStack) return -1;
   return static_cast<int32_t>(offset / sizeof(CallFrame));
 }
 // A copy of a frame's local table may have left the frame (through `from`): the table must then
 // outlive the call and goes to the collector when the call returns.
 inline void NoteLocalsEscape(const Variable* from) {
   int32_t f = FrameOfLocals(from);
-  if (f >= 0 && f < sCallStackIndex) sCallStack[f].escaped = true;
+  if (f >= 0 && f < gMachine.callStackIndex) gMachine.callStack[f].escaped = true;
 }
 
 // A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call, or null
@@ -34,3 +41,5 @@ HashTable* AcquireLocalTable(int32_t buckets);
 void ReleaseLocalTable(CallFrame* frame);
 // Frees the pooled local tables (end of run).
 void DrainLocalTablePool();
+
+}  // namespace renv::vm

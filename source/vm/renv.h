@@ -1,8 +1,9 @@
 // The program runner: loads a program image and runs it in the bytecode machine.
 //
-// Life of a run: SYS_Init (the system commands' table) -> the image is read and verified -> RENV_Run
-// (machine start, dispatch loop, shutdown: SYS_Release, statistics, every table and string freed)
-// -> the image tables are freed -> 0 (ran to its end) or 1 (error; the text is RENV_Error()).
+// Life of a run: the host starts (its command table; vm/host.h) -> the image is read and verified
+// -> RENV_Run (machine start, dispatch loop, shutdown: the host's release, statistics, every table
+// and string freed) -> the image tables are freed -> 0 (ran to its end) or 1 (error; the text is
+// RENV_Error()).
 //
 // Every entry point resets the whole machine at its start and frees everything it made before it
 // returns, so one process may run any number of images in a row (the fuzzer runs millions).
@@ -27,8 +28,8 @@ int RENV_RunFile(FILE* file, int argc, char** argv, int win32);
 // Same semantics and result as RENV_RunFile with win32 = 0.
 int RENV_RunImage(const unsigned char* data, size_t size, int argc, char** argv);
 
-// Loads and verifies `data` as the two functions above do, without running it (no SYS_Init, no
-// run), and frees it again: 0 when it would run, 1 when the loader refuses it (the reason is
+// Loads and verifies `data` as the two functions above do, without running it (the host is not
+// started), and frees it again: 0 when it would run, 1 when the loader refuses it (the reason is
 // RENV_Error()). For tools that pass images on.
 int RENV_CheckImage(const unsigned char* data, size_t size);
 
@@ -49,8 +50,8 @@ const char* RENV_Error();
 // process. Off by default: in-process runs (tests, fuzzers) free everything, so leaks stay visible.
 void RENV_SetExitAfterRun(int on);
 
-// Stops the run after the current instruction without an error (status 0). Called when the user
-// closes the program's window (through SYS_TerminateProgram).
+// Stops the run after the current instruction without an error (status 0). The command layer
+// calls it when the user closes the program's window.
 void TerminateProgram();
 
 // Asks the run to stop after the current instruction without an error, as closing the window does.

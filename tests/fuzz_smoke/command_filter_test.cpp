@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 
 namespace renv::fuzz {
 namespace {

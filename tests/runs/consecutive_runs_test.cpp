@@ -15,11 +15,20 @@
 
 #include "assembler.h"
 #include "commands/pump.h"
+#include "commands/syscmd.h"
 #include "image/tovrik_image.h"
 #include "image_format.h"
+#include "vm/host.h"
 #include "vm/renv.h"
 
 namespace {
+
+// The console runner's host: the real command layer.
+class CommandHostEnvironment : public testing::Environment {
+ public:
+  void SetUp() override { RENV_SetHost(SYS_Host()); }
+};
+const auto* const kEnvironment = testing::AddGlobalTestEnvironment(new CommandHostEnvironment);
 
 // Leaves as much changed as a program can: a window of another size, a translucent red colour,
 // auto-redraw off, a caret, right justification, an image as the drawing target, a font id without

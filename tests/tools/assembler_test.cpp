@@ -8,8 +8,8 @@
 #include <limits>
 
 #include "asm_syntax.h"
-#include "commands/command_list.h"
-#include "vm/opcodes.h"
+#include "contract/command_list.h"
+#include "contract/opcodes.h"
 
 namespace renv::tools {
 namespace {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace renv::vm;
+
 // Everything a dump writes, as one string.
 class Capture {
  public:

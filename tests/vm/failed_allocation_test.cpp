@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 #include "common/allocation.h"
 #include "program_builder.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "vm/instruction.h"
+#include "contract/marker.h"
 #include "vm/marker.h"
 
 namespace {

@@ -10,6 +10,8 @@
 
 namespace {
 
+using namespace renv::vm;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 Variable Num(double n) {

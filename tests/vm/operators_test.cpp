@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace renv::vm;
+
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 // An operand description; Make() turns it into a Variable that owns a fresh string.

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "vm/instruction.h"
-#include "vm/opcodes.h"
+#include "contract/instruction.h"
+#include "contract/opcodes.h"
 #include "vm/renv.h"
 
 namespace vmtest {

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "commands/command_list.h"
-#include "vm/opcodes.h"
+#include "contract/command_list.h"
+#include "contract/opcodes.h"
 
 namespace renv::tools {
 namespace {

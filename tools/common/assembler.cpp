@@ -13,8 +13,8 @@
 #include "asm_constants.h"
 #include "asm_lexer.h"
 #include "asm_syntax.h"
-#include "commands/command_list.h"
-#include "vm/opcodes.h"
+#include "contract/command_list.h"
+#include "contract/opcodes.h"
 
 namespace renv::tools {
 namespace {

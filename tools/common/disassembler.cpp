@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "asm_syntax.h"
-#include "vm/opcodes.h"
+#include "contract/opcodes.h"
 
 namespace renv::tools {
 namespace {

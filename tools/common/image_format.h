@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "contract/instruction.h"
+#include "contract/marker.h"
+
 namespace renv::tools {
 
 // One 24-byte instruction record: opcode (2 bytes), 6 unused bytes, operand A (8), operand B (8).
@@ -40,12 +43,15 @@ struct ProgramImage {
   std::vector<ImageInstruction> instructions;
 };
 
-inline constexpr size_t kInstructionSize = 24;
-inline constexpr size_t kMarkerSize = 7;
+inline constexpr size_t kInstructionSize = sizeof(Instruction);
+inline constexpr size_t kMarkerSize = kMarkerLength;
 
 // The marker bytes. Kept as a character array rather than one literal so that the runtime, which
 // takes the marker's first occurrence in its own file, never finds a stray copy in code that links this.
-inline constexpr char kMarker[kMarkerSize] = {'Q', '2', 'X', 'B', 'W', '8', 'j'};
+inline constexpr char kMarker[kMarkerSize] = {
+    static_cast<char>(MarkerByte(0)), static_cast<char>(MarkerByte(1)), static_cast<char>(MarkerByte(2)),
+    static_cast<char>(MarkerByte(3)), static_cast<char>(MarkerByte(4)), static_cast<char>(MarkerByte(5)),
+    static_cast<char>(MarkerByte(6))};
 
 std::vector<uint8_t> EncodeImage(const ProgramImage& image);
 

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/command_list.h"
+#include "contract/command_list.h"
 
 namespace {
 
