@@ -97,10 +97,13 @@ TEST_P(PixelKernelSet, MatchesScalarBitForBit) {
         // Mostly the alphas images hold, plus runs of fully transparent and fully opaque
         // pixels so that the vector shortcuts are exercised, plus anything at all.
         const int kind = uniform(0, 9);
-        const uint32_t a = kind < 3 ? 0 : kind < 6 ? 128 : kind < 8 ? edgeAlphas[uniform(0, 7)] : rng() >> 24;
+        const uint32_t a = kind < 3   ? 0
+                           : kind < 6 ? 128
+                           : kind < 8 ? edgeAlphas[uniform(0, 7)]
+                                      : static_cast<uint32_t>(rng() >> 24);
         p = a << 24 | (rng() & 0xFFFFFF);
       }
-      for (uint32_t& p : dst) p = rng();
+      for (uint32_t& p : dst) p = static_cast<uint32_t>(rng());  // mt19937 yields 32 bits
       uint32_t colour = static_cast<uint32_t>(rng());
       if (uniform(0, 1)) colour = edgeAlphas[uniform(0, 7)] << 24 | (colour & 0xFFFFFF);
       if (uniform(0, 3) == 0) colour |= 0xFFFFFF;
@@ -145,7 +148,7 @@ TEST_P(PixelKernelSet, SoftPixelsAtEveryPositionMatchScalar) {
             src[y * stride + x] = a << 24 | (rng() & 0xFFFFFF);
           }
         }
-        for (uint32_t& p : dst) p = rng();
+        for (uint32_t& p : dst) p = static_cast<uint32_t>(rng());  // mt19937 yields 32 bits
         std::vector<uint32_t> expected = dst;
         const img::PixelRect mine{dst.data(), stride, src.data(), stride, w, kRows};
         img::PixelRect reference = mine;
@@ -161,4 +164,4 @@ TEST_P(PixelKernelSet, SoftPixelsAtEveryPositionMatchScalar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sets, PixelKernelSet, ::testing::ValuesIn(kSimdSets),
-                         [](const ::testing::TestParamInfo<SimdSet>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<SimdSet>& set) { return std::string(set.param.name); });
