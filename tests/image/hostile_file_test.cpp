@@ -123,9 +123,11 @@ TEST(HostileFile, PicWhoseHeaderNoReaderAcceptsGetsOnlyTheFixedAllowance) {
   // then fill a 1.9 GB picture before finding the data missing.
   hostile::Bytes pic = {0x53, 0x80, 0xF6, 0x34};
   pic.resize(88, 0);
-  for (uint8_t b : {0x50, 0x49, 0x43, 0x54, 0x7D, 0xB3, 0x3B, 0x32}) pic.push_back(b);  // "PICT", size
+  const hostile::Bytes tagAndSize = {0x50, 0x49, 0x43, 0x54, 0x7D, 0xB3, 0x3B, 0x32};  // "PICT", size
+  pic.insert(pic.end(), tagAndSize.begin(), tagAndSize.end());
   pic.resize(pic.size() + 8, 0);  // ratio, fields, padding
-  for (uint8_t b : {0x00, 0x9A, 0x00, 0xF0}) pic.push_back(b);  // a last packet of 154 bits
+  const hostile::Bytes packet = {0x00, 0x9A, 0x00, 0xF0};  // a last packet of 154 bits
+  pic.insert(pic.end(), packet.begin(), packet.end());
   pic.resize(144, 1);
   bool loaded = true;
   const int growth = DecodePeakGrowthMiB(pic, &loaded);
