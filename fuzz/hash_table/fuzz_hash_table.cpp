@@ -3,6 +3,7 @@
 // wrong results as well as memory errors.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -10,6 +11,12 @@
 #include <vector>
 
 #include "hash_table/hash_table.h"
+#include "hash_table/hash_table_check.h"
+
+// The table's own asserts are half of what this target checks.
+#ifdef NDEBUG
+#error "fuzz builds must keep their asserts, but NDEBUG is defined"
+#endif
 
 namespace {
 
@@ -35,14 +42,10 @@ void Check(bool ok) {
 }
 
 void CheckTable(const HashTable* ht, const std::map<Key, intptr_t>& model) {
-  Check(ht->size >= 1 && ht->minSize <= ht->size);
-  int32_t counted = 0;
-  for (uint32_t i = 0; i < ht->size; ++i)
-    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) {
-      Check(HT_Hash(e->strKey, e->intKey) % ht->size == i);
-      ++counted;
-    }
-  Check(counted == ht->entries);
+  if (const char* broken = HT_CheckInvariants(ht)) {
+    std::fprintf(stderr, "hash table invariant broken: %s\n", broken);
+    std::abort();
+  }
   Check(static_cast<size_t>(ht->entries) == model.size());
   for (const auto& [key, value] : model) {
     const char* str = key.first.empty() ? nullptr : key.first.c_str() + 1;

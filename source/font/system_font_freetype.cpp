@@ -233,7 +233,7 @@ bool RasterizeSystemFace(const FaceRequest& request, RasterFace& out) {
   double ppem = 0;
   if (size > 0) {
     ppem = static_cast<double>(size) * unitsPerEm / (winAscent + winDescent);
-    out.ascent = static_cast<int32_t>(std::lround(winAscent * size / (winAscent + winDescent)));
+    out.ascent = static_cast<int32_t>(std::lround(winAscent * static_cast<double>(size) / (winAscent + winDescent)));
     out.descent = static_cast<int32_t>(size - out.ascent);
   } else {
     ppem = size < 0 ? static_cast<double>(-size) : kDefaultCharHeight;

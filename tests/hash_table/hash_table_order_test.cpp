@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "hash_table/hash_table.h"
+#include "hash_table/hash_table_check.h"
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST(HashTableOrder, TenIntegerKeysIntoOneBucketTable) {
   // Doubles on the 1st, 2nd, 3rd, 5th and 10th entry.
   EXPECT_EQ(sizes, (std::vector<uint32_t>{2, 4, 8, 8, 16, 16, 16, 16, 16, 32}));
   EXPECT_EQ(KeysInOrder(ht), (std::vector<int32_t>{0, 2, 4, 6, 8, 1, 3, 5, 7, 9}));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -62,6 +64,7 @@ TEST(HashTableOrder, GrowthAtExactlySixTenths) {
       sizes.push_back(ht->size);
     }
     EXPECT_EQ(sizes, c.sizesAfterEachAdd) << "created with " << c.created;
+    EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
     HT_Free(ht, nullptr);
   }
 }
@@ -82,7 +85,9 @@ TEST(HashTableOrder, EveryInsertionKindAppliesTheGrowthRuleExceptAddEntry) {
   HT_AddEntry(b, HT_NewEntry(nullptr, 2, nullptr));
   EXPECT_EQ(b->size, 1u);
   EXPECT_EQ(b->entries, 2);
+  EXPECT_EQ(HT_CheckInvariants(a), nullptr);
   HT_Free(a, nullptr);
+  EXPECT_EQ(HT_CheckInvariants(b), nullptr);
   HT_Free(b, nullptr);
 }
 
@@ -96,6 +101,7 @@ TEST(HashTableOrder, ShrinkByHalvesDownToMinSize) {
     sizes.push_back(ht->size);
   }
   EXPECT_EQ(sizes, (std::vector<uint32_t>{8, 8, 4, 2}));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 
   HashTable* floor = HT_Create(16);
@@ -104,6 +110,7 @@ TEST(HashTableOrder, ShrinkByHalvesDownToMinSize) {
   for (int32_t k = 0; k < 10; ++k) HT_Delete(floor, nullptr, k, nullptr);
   EXPECT_EQ(floor->size, 16u);  // never below the bucket count it was created with
   EXPECT_EQ(floor->minSize, 16u);
+  EXPECT_EQ(HT_CheckInvariants(floor), nullptr);
   HT_Free(floor, nullptr);
 }
 
@@ -126,8 +133,11 @@ TEST(HashTableOrder, ChainEndForCheckedAddsChainHeadForUncheckedOnes) {
   HT_Resize(checked, 128);
   EXPECT_EQ(KeysInOrder(checked), (std::vector<int32_t>{128, 0, 64}));
   EXPECT_EQ(checked->buckets[64]->intKey, 64);
+  EXPECT_EQ(HT_CheckInvariants(checked), nullptr);
   HT_Free(checked, nullptr);
+  EXPECT_EQ(HT_CheckInvariants(unchecked), nullptr);
   HT_Free(unchecked, nullptr);
+  EXPECT_EQ(HT_CheckInvariants(created), nullptr);
   HT_Free(created, nullptr);
 }
 
@@ -148,6 +158,7 @@ TEST(HashTableOrder, EntriesLieInBucketHashModSizeForAnySize) {
         ASSERT_EQ(h % ht->size, i) << "created " << created;
       }
     EXPECT_EQ(ht->entries, 400);
+    EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
     HT_Free(ht, nullptr);
   }
 }
@@ -165,6 +176,7 @@ TEST(HashTableOrder, ResizeKeepsEntryAddressesAndAdjustsMinSize) {
   HT_Resize(ht, 64);
   EXPECT_EQ(ht->minSize, 1u);  // growing never raises the floor
   EXPECT_EQ(HT_GetEntry(ht, "keep", 0), e);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -181,6 +193,7 @@ TEST(HashTableOrder, ReIndexClosesGapsInKeyOrder) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(HT_Get(ht, nullptr, keys[i]), Tag(was[i]));
   EXPECT_FALSE(HT_Exists(ht, nullptr, 4));
   EXPECT_EQ(HT_Get(ht, "name", 0), Tag(7));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -198,6 +211,7 @@ TEST(HashTableOrder, ReIndexOnlyInsideTheRangeAndAnyWidth) {
   EXPECT_EQ(HT_Get(ht, nullptr, INT32_MIN + 4), Tag(2147483647));
   HT_ReIndex(ht, 5, 4);  // first > last: nothing
   EXPECT_EQ(ht->entries, 5);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -211,6 +225,7 @@ TEST(HashTableOrder, ReIndexMovesEntriesToTheHeadOfTheirNewChain) {
   ASSERT_EQ(KeysInOrder(ht), (std::vector<int32_t>{-1, b + 16}));
   HT_ReIndex(ht, b, b + 16);
   EXPECT_EQ(KeysInOrder(ht), (std::vector<int32_t>{b, -1}));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 

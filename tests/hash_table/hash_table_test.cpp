@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hash_table/hash_table.h"
+#include "hash_table/hash_table_check.h"
 
 namespace {
 
@@ -39,6 +40,7 @@ TEST_F(HashTableTest, StringAndIntegerPartsMakeDistinctKeys) {
   EXPECT_EQ(HT_Get(ht, nullptr, 0), Tag(5));
   EXPECT_EQ(HT_Get(ht, "6", 0), nullptr);
   EXPECT_EQ(HT_Get(ht, "55", 0), nullptr);  // a prefix match is no match
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -57,6 +59,7 @@ TEST_F(HashTableTest, DuplicatesKeepTheOldData) {
   EXPECT_EQ(fresh->intKey, 9);
   EXPECT_EQ(fresh->strKey, nullptr);
   EXPECT_EQ(ht->entries, 2);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -68,6 +71,7 @@ TEST_F(HashTableTest, NullDataExistsButGetsNull) {
   EXPECT_NE(HT_GetEntry(ht, "empty", 0), nullptr);
   EXPECT_EQ(HT_Exists(ht, "other", 0), 0);
   EXPECT_EQ(HT_GetEntry(ht, "other", 0), nullptr);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -79,6 +83,7 @@ TEST_F(HashTableTest, HighBytesHashSignedAndPrecomputedHashFindsThem) {
   // The PH flavours store where the plain ones look.
   HT_AddPH(ht, HT_StringHash("\xc0\xc1"), "\xc0\xc1", 0, Tag(43));
   EXPECT_EQ(HT_Get(ht, "\xc0\xc1", 0), Tag(43));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -93,6 +98,7 @@ TEST_F(HashTableTest, DeleteCallsTheCallbackEvenWithNullData) {
   EXPECT_EQ(sFreed, (std::vector<void*>{Tag(1), nullptr}));
   EXPECT_EQ(ht->entries, 0);
   EXPECT_EQ(HT_Delete(ht, "a", 0, nullptr), 0);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -106,6 +112,7 @@ TEST_F(HashTableTest, ClearFreesNonNullDataInTableOrderAndKeepsSize) {
   EXPECT_EQ(HT_Get(ht, nullptr, 1), nullptr);
   HT_Add(ht, "again", 0, Tag(1));  // still usable
   EXPECT_EQ(HT_Get(ht, "again", 0), Tag(1));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, RecordFree);
   EXPECT_EQ(sFreed.back(), Tag(1));
   HT_Free(nullptr, RecordFree);
@@ -121,6 +128,7 @@ TEST_F(HashTableTest, CollisionCounts) {
   EXPECT_EQ(HT_CollisionCount(ht, &largest), 3);
   EXPECT_EQ(largest, 2);
   EXPECT_EQ(HT_CollisionCount(ht, nullptr), 3);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -170,7 +178,9 @@ TEST_F(HashTableTest, WalksFollowTableOrderAndTreatNullDataAsSpecified) {
   std::free(none);
   calls = 0;
   EXPECT_EQ(HT_FindEntry(empty, IsTwenty, &calls), nullptr);
+  EXPECT_EQ(HT_CheckInvariants(empty), nullptr);
   HT_Free(empty, nullptr);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -183,6 +193,7 @@ TEST_F(HashTableTest, FunctionRunsOnlyForPresentKeys) {
   EXPECT_EQ(HT_Function(ht, "c", 0, Bump), 1);
   EXPECT_EQ(HT_Function(ht, "d", 0, Bump), 0);
   EXPECT_EQ(counter, 1);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -196,6 +207,8 @@ TEST_F(HashTableTest, EntriesMoveBetweenTablesByIdentity) {
     ASSERT_EQ(HT_RemoveEntry(from, e), 1);
     EXPECT_EQ(HT_RemoveEntry(from, e), 0);  // no longer there
     HT_AddEntry(to, e);
+    EXPECT_EQ(HT_CheckInvariants(from), nullptr);
+    EXPECT_EQ(HT_CheckInvariants(to), nullptr);
   }
   EXPECT_EQ(from->entries, 0);
   EXPECT_EQ(to->entries, 2);
@@ -205,7 +218,9 @@ TEST_F(HashTableTest, EntriesMoveBetweenTablesByIdentity) {
   EXPECT_STREQ(loose->strKey, "loose");
   EXPECT_EQ(loose->intKey, 3);
   HT_FreeEntry(loose);
+  EXPECT_EQ(HT_CheckInvariants(from), nullptr);
   HT_Free(from, nullptr);
+  EXPECT_EQ(HT_CheckInvariants(to), nullptr);
   HT_Free(to, nullptr);
 }
 
@@ -225,6 +240,7 @@ TEST_F(HashTableTest, KeysWithEqualHashesAreToldApartByTheirBytes) {
   EXPECT_EQ(HT_Delete(ht, "b9", 0, nullptr), 1);
   EXPECT_EQ(HT_Get(ht, "aZ", 0), Tag(1));
   EXPECT_EQ(HT_Get(ht, "b9", 0), nullptr);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -234,8 +250,10 @@ TEST_F(HashTableTest, RenumberedEntriesSurviveRehashingAndSurgery) {
   HashTable* ht = HT_Create(8);
   for (int32_t k = 0; k < 40; k += 2) HT_Add(ht, nullptr, k, Tag(k + 1));  // 0, 2, .., 38
   HT_ReIndex(ht, 0, 38);                                                     // -> 0 .. 19
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   for (int32_t k = 100; k < 140; ++k) HT_Add(ht, nullptr, k, Tag(k + 1));   // grows
   HT_Resize(ht, 3);                                                          // not a power of two
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   for (int32_t k = 0; k < 20; ++k) ASSERT_EQ(HT_Get(ht, nullptr, k), Tag(2 * k + 1)) << k;
   HashEntry* e = HT_GetEntry(ht, nullptr, 7);
   ASSERT_NE(e, nullptr);
@@ -244,6 +262,7 @@ TEST_F(HashTableTest, RenumberedEntriesSurviveRehashingAndSurgery) {
   for (int32_t k = 100; k < 140; ++k) EXPECT_EQ(HT_Delete(ht, nullptr, k, nullptr), 1);
   for (int32_t k = 0; k < 20; ++k) EXPECT_EQ(HT_Delete(ht, nullptr, k, nullptr), k == 7 ? 0 : 1) << k;
   EXPECT_EQ(ht->entries, 0);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 
@@ -267,10 +286,12 @@ TEST_F(HashTableTest, ManyInsertionsAndDeletionsAgreeWithAMap) {
       model.emplace(key, value);
     }
     ASSERT_EQ(ht->entries, static_cast<int32_t>(model.size()));
+    ASSERT_EQ(HT_CheckInvariants(ht), nullptr) << "step " << step;
     ASSERT_LT(5ull * ht->entries, 3ull * ht->size + 3);  // load stays below 0.6 after an add
   }
   for (const auto& [key, value] : model)
     EXPECT_EQ(HT_Get(ht, key.first.empty() ? nullptr : key.first.c_str(), key.second), Tag(value));
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
 }
 

@@ -106,7 +106,7 @@ inline Bytes JpegOfEmptyScans(uint16_t width, uint16_t height, int scans, bool p
   AppendBe16(out, height);
   AppendBe16(out, width);
   Append(out, {1, 1, 0x11, 0});
-  for (uint8_t tableClass : {0x00, 0x10}) {
+  for (uint8_t tableClass : {uint8_t{0x00}, uint8_t{0x10}}) {
     Append(out, {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
     out.insert(out.end(), 15, 0);
     out.push_back(0);  // the one symbol: DC difference 0, or end of block
@@ -167,7 +167,7 @@ inline Bytes JpegOfHugeDc() {
   Bytes out = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x83, 0x10};
   for (int i = 0; i < 64; ++i) AppendBe16(out, 65535);
   Append(out, {0xFF, 0xC0, 0x00, 0x0B, 8, 0, 8, 0, 16, 1, 1, 0x11, 0});
-  for (uint8_t tableClass : {0x00, 0x10}) {
+  for (uint8_t tableClass : {uint8_t{0x00}, uint8_t{0x10}}) {
     Append(out, {0xFF, 0xC4, 0x00, 0x14, tableClass, 1});
     out.insert(out.end(), 15, 0);
     out.push_back(tableClass == 0 ? 15 : 0);  // DC: 15-bit difference; AC: end of block

@@ -168,10 +168,10 @@ TEST(Raster, ModesMatchThePlainRulesForEveryAlpha) {
   const uint32_t alphas[] = {0, 1, 63, 64, 127, 128, 129, 200, 255};
   for (uint32_t textureAlpha : alphas) {
     for (uint32_t shade : alphas) {
-      for (uint8_t hasAlpha : {0, 1}) {
+      for (uint8_t hasAlpha : {uint8_t{0}, uint8_t{1}}) {
         const uint32_t texel = textureAlpha << 24 | (rng() & 0xFFFFFF);
         const uint32_t colour = shade << 24 | (rng() & 0xFFFFFF);
-        const uint32_t dest = rng();
+        const uint32_t dest = static_cast<uint32_t>(rng());  // mt19937 yields 32 bits
         uint32_t expected = texel;
         const uint32_t t = shade == 0 ? texel : mix(texel, colour, static_cast<int32_t>(shade));
         if (!hasAlpha) {
