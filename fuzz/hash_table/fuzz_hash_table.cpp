@@ -30,6 +30,11 @@ struct Reader {
     --size;
     return *data++;
   }
+  // -128..127, so that renumbered ranges cross zero.
+  int32_t SignedByte() {
+    const int32_t b = Byte();
+    return b < 128 ? b : b - 256;
+  }
   int32_t Int() {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = (v << 8) | Byte();
@@ -98,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HT_Resize(ht, in.Byte() % 40);
         break;
       case 5: {
-        int32_t first = static_cast<int8_t>(in.Byte());
-        int32_t last = static_cast<int8_t>(in.Byte());
+        int32_t first = in.SignedByte();
+        int32_t last = in.SignedByte();
         HT_ReIndex(ht, first, last);
         // Renumber the model the same way: integer keys in range, ascending, from first.
         if (first <= last) {

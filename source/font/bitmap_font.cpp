@@ -109,7 +109,7 @@ void BF_SetABC(BitmapFont* font, int32_t index, int32_t a, int32_t b, int32_t c)
   font->abc[static_cast<size_t>(index)] = AbcWidth{a, b, c};
 }
 
-void BF_SetABCv(BitmapFont* font, std::span<const int32_t, kBfCharCount * 3> metrics) {
+void BF_SetABCv(BitmapFont* font, std::span<const int32_t, kBfAbcCount> metrics) {
   if (!font) return;
   for (size_t i = 0; i < font->abc.size(); ++i) {
     font->abc[i] = AbcWidth{metrics[3 * i], metrics[3 * i + 1], metrics[3 * i + 2]};

@@ -42,8 +42,8 @@ constexpr int32_t InkWidth(const GlyphRows& rows) {
 }
 
 // Every character: a = 0, b = its ink width, c = the rest of the 8-pixel advance.
-constexpr std::array<int32_t, kBfCharCount * 3> MakeDefaultAbc() {
-  std::array<int32_t, kBfCharCount * 3> abc{};
+constexpr std::array<int32_t, kBfAbcCount> MakeDefaultAbc() {
+  std::array<int32_t, kBfAbcCount> abc{};
   for (int i = 0; i < kBfCharCount; ++i) {
     const int32_t b = InkWidth(sDefaultFontGlyphs[i]);
     abc[3 * i] = 0;
@@ -53,7 +53,7 @@ constexpr std::array<int32_t, kBfCharCount * 3> MakeDefaultAbc() {
   return abc;
 }
 
-constexpr std::array<int32_t, kBfCharCount * 3> sDefaultFontABCData = MakeDefaultAbc();
+constexpr std::array<int32_t, kBfAbcCount> sDefaultFontABCData = MakeDefaultAbc();
 
 static_assert(sDefaultFontABCData[3 * ('A' - kBfFirstChar) + 1] +
                   sDefaultFontABCData[3 * ('A' - kBfFirstChar) + 2] == kBoxWidth);

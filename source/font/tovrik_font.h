@@ -17,6 +17,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -24,6 +25,8 @@ struct Image;
 
 inline constexpr int kBfFirstChar = 32;
 inline constexpr int kBfCharCount = 224;  // codes 32..255
+// Numbers in a metrics table: the A, B and C widths of every character.
+inline constexpr size_t kBfAbcCount = size_t{kBfCharCount} * 3;
 inline constexpr int kBfSheetCols = 16;
 inline constexpr int kBfSheetRows = 14;
 inline constexpr int kBfCellMargin = 4;   // ink offset inside a cell, left and top
@@ -89,7 +92,7 @@ void BF_Free(BitmapFont* font);
 // Metrics of code 32 + index; ignored unless 0 <= index < 224.
 void BF_SetABC(BitmapFont* font, int32_t index, int32_t a, int32_t b, int32_t c);
 // Copies 224 triples (a, b, c per character, codes 32..255).
-void BF_SetABCv(BitmapFont* font, std::span<const int32_t, kBfCharCount * 3> metrics);
+void BF_SetABCv(BitmapFont* font, std::span<const int32_t, kBfAbcCount> metrics);
 
 // Replaces the sheet's pixels by a smoothed copy: each interior pixel's alpha is expanded 3x by
 // the Scale3x rules on its 3 x 3 alpha neighbourhood and filtered back with the kernel

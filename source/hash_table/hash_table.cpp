@@ -60,18 +60,21 @@ void ReleaseEntry(HashEntry* entry) {
   PoolGive(BlockSize::k32, entry);
 }
 
+// Bucket arrays and entry lists hold pointers to entries, not entries.
+constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
+
 // Bucket arrays of up to 8 heads are pool blocks; larger ones are zeroed allocations, which for
 // large arrays are untouched pages from the system: a big table costs resident memory only for
 // the buckets it uses.
 HashEntry** AllocateBuckets(uint32_t n) {
-  size_t bytes = size_t{n} * sizeof(HashEntry*);
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, sizeof(HashEntry*)));
+  size_t bytes = size_t{n} * kPointerBytes;
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, kPointerBytes));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
   return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
 }
 
 void ReleaseBuckets(HashEntry** buckets, uint32_t n) {
-  size_t bytes = size_t{n} * sizeof(HashEntry*);
+  size_t bytes = size_t{n} * kPointerBytes;
   if (bytes > BlockBytes(BlockSize::k64))
     std::free(buckets);
   else
@@ -278,7 +281,7 @@ void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
 
 HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
-  HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * sizeof(HashEntry*)));
+  HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
   if (!list) return nullptr;
   size_t n = 0;
   for (uint32_t i = 0; i < ht->size && n < count; ++i) {
