@@ -121,6 +121,8 @@ TEST_P(AudioDevice, WithoutADeviceTheProgramRunsSilently) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, AudioDevice, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Alsa" : "PortAudio"; });
+                         [](const testing::TestParamInfo<bool>& param_info) {
+                           return param_info.param ? "Alsa" : "PortAudio";
+                         });
 
 }  // namespace
