@@ -51,7 +51,7 @@ std::vector<uint32_t> SpritePixels(SpriteKind kind) {
         const double r = std::hypot(x - 15.5, y - 15.5);
         a = r < 14.0 ? 128 : r < 16.0 ? static_cast<uint32_t>((16.0 - r) * 64.0) : 0;
       } else if (kind == SpriteKind::kRandomAlpha) {
-        a = rng() % 129;
+        a = static_cast<uint32_t>(rng() % 129);
       }
       px[y * kSprite + x] = a << 24 | rgb;
     }
@@ -286,7 +286,7 @@ void Sdl_VRasters(benchmark::State& state, uint32_t colour) {
   SDL_SetSurfaceBlendMode(texture, SDL_BLENDMODE_NONE);
   if (colour >> 24) {
     // SDL's nearest shade: colour modulation on the scaled blit.
-    const uint32_t keep = 255 - (colour >> 24) * 2;
+    const auto keep = static_cast<Uint8>(255 - (colour >> 24) * 2);  // the low byte, as before
     SDL_SetSurfaceColorMod(texture, keep, keep, keep);
   }
   int64_t pixels = 0;
