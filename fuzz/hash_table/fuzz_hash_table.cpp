@@ -12,6 +12,7 @@
 
 #include "hash_table/hash_table.h"
 #include "hash_table/hash_table_check.h"
+#include "../image/stall_timeout.h"
 
 // The table's own asserts are half of what this target checks.
 #ifdef NDEBUG
@@ -59,6 +60,12 @@ void CheckTable(const HashTable* ht, const std::map<Key, intptr_t>& model) {
 }
 
 }  // namespace
+
+// Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  renv::fuzz::AddDefaultTimeout(argc, argv, "-timeout=20");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Reader in{data, size};

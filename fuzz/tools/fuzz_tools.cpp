@@ -9,6 +9,13 @@
 #include "assembler.h"
 #include "disassembler.h"
 #include "image_format.h"
+#include "../image/stall_timeout.h"
+
+// Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  renv::fuzz::AddDefaultTimeout(argc, argv, "-timeout=20");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace renv::tools;

@@ -7,10 +7,17 @@
 
 #include "audio/audio_portaudio.h"
 #include "audio/wav_loader.h"
+#include "../image/stall_timeout.h"
 
 // Headers may legitimately ask for 22050 output frames per input frame (a 1 Hz rate); the cap
 // keeps such inputs from turning the run into an out-of-memory report.
 constexpr int32_t kMaxFuzzFrames = 1 << 22;
+
+// Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  renv::fuzz::AddDefaultTimeout(argc, argv, "-timeout=20");
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;  // fmemopen refuses an empty buffer
