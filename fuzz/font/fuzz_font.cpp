@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "../image/stall_timeout.h"
+#include "../stall_timeout.h"
 #include "font/metrics_text.h"
 #include "font/tovrik_font.h"
 #include "image/stb_codec.h"

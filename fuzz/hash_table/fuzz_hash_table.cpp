@@ -12,7 +12,7 @@
 
 #include "hash_table/hash_table.h"
 #include "hash_table/hash_table_check.h"
-#include "../image/stall_timeout.h"
+#include "../stall_timeout.h"
 
 // The table's own asserts are half of what this target checks.
 #ifdef NDEBUG

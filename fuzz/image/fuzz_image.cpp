@@ -5,7 +5,7 @@
 
 #include "image/stb_codec.h"
 #include "image/tovrik_image.h"
-#include "stall_timeout.h"
+#include "../stall_timeout.h"
 
 namespace {
 constexpr int64_t kFuzzMaxPixels = int64_t{1} << 20;

@@ -9,7 +9,7 @@
 #include "assembler.h"
 #include "disassembler.h"
 #include "image_format.h"
-#include "../image/stall_timeout.h"
+#include "../stall_timeout.h"
 
 // Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "../image/stall_timeout.h"
+#include "../stall_timeout.h"
 #include "command_filter.h"
 #include "common/allocation.h"
 #include "command_sandbox.h"

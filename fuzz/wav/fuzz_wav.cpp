@@ -7,7 +7,7 @@
 
 #include "audio/audio_portaudio.h"
 #include "audio/wav_loader.h"
-#include "../image/stall_timeout.h"
+#include "../stall_timeout.h"
 
 // Headers may legitimately ask for 22050 output frames per input frame (a 1 Hz rate); the cap
 // keeps such inputs from turning the run into an out-of-memory report.
