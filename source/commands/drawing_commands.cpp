@@ -14,7 +14,7 @@
 namespace {
 
 // The polygon point buffer (run_state.h).
-std::vector<int32_t>& sPoints = sSys.drawing.points;
+std::vector<int32_t>& sPoints = gSys.drawing.points;
 
 // A colour component: truncated, then clamped to 0-255.
 int32_t ChannelArg(Variable* arg) { return std::clamp(IntArg(arg), 0, 255); }

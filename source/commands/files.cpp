@@ -18,7 +18,7 @@ struct FileRecord {
   uint8_t eof;    // a read met the end of the file
 };
 
-SysFileState& sFileState = sSys.files;
+SysFileState& sFileState = gSys.files;
 // Installed once per process (tests, fuzzers), so not part of the run state.
 FileNameGate sFileNameGate;
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kButtonCount = kMouseButtonCount;
 
-SysInputState& sInput = sSys.input;
+SysInputState& sInput = gSys.input;
 
 bool IsButton(int32_t button) { return button >= 0 && button < kButtonCount; }
 bool IsKey(int32_t key) { return key >= 0 && key < kKeyCount; }

@@ -15,7 +15,7 @@
 
 namespace {
 
-SysPacingState& sPacing = sSys.pacing;
+SysPacingState& sPacing = gSys.pacing;
 
 // One 1 ms step of a wait: dispatch messages, sleep, read the clock.
 int64_t WaitStep() {

@@ -6,7 +6,7 @@
 
 namespace {
 
-SysRandomState& sRandom = sSys.random;
+SysRandomState& sRandom = gSys.random;
 
 // lo + (r mod (hi - lo + 1)) without overflow: the distance is taken in unsigned 64 bits, where
 // the full 64-bit range wraps to 0 and every draw fits as is.

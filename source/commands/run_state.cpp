@@ -4,11 +4,11 @@
 #include "commands/files.h"
 #include "commands/pacing.h"
 
-SysRunState sSys;
+SysRunState gSys;
 
 void SYS_ResetRunState() {
   SYS_ReleaseFiles();  // before the record forgets the registry
-  sSys = SysRunState{};
+  gSys = SysRunState{};
   SYS_StartClock();
   SYS_InitFiles();
 }

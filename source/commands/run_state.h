@@ -71,7 +71,7 @@ struct SysRunState {
 };
 
 // The module's one instance (run_state.cpp).
-extern SysRunState sSys;
+extern SysRunState gSys;
 
 // Closes the files an earlier run left open, puts the record back to its initial values, takes
 // the clock origin and creates the empty file registry (SYS_Init).

@@ -19,7 +19,7 @@
 
 namespace {
 
-SysTextState& sText = sSys.text;
+SysTextState& sText = gSys.text;
 
 // One blink period is 500 passes of about a millisecond: the cursor shows for the first half.
 constexpr int32_t kBlinkPeriod = 500;

@@ -11,7 +11,7 @@ using namespace renv::win;
 
 namespace {
 
-DrawingState& sDrawing = sState.drawing;
+DrawingState& sDrawing = gState.drawing;
 
 // Caret arithmetic saturates: a program can put the caret anywhere, and text far off the target
 // is merely clipped.

@@ -11,7 +11,7 @@ using namespace renv::win;
 namespace {
 
 // The colour's home: the drawing part of the run state (run_state.h).
-DrawingState& sDrawing = sState.drawing;
+DrawingState& sDrawing = gState.drawing;
 
 // Image scale alpha (0..128) of a byte alpha, and back.
 constexpr uint32_t AlphaFromByte(int32_t a) { return static_cast<uint32_t>(a & 0xFF) * 128 / 255; }

@@ -13,14 +13,14 @@ void RouteKeyDown(const WIN_EventSinks& sinks, int32_t scancode, int32_t keycode
   VirtualKey key = TranslateKey(scancode, keycode, mods);
   if (key.code == 0 || IsSystemKey(key.code, mods)) return;
   if (key.code == kVkMenu && key.extended) {
-    if (sState.routing.lastKeyDown == kVkControl && sinks.keyUp) sinks.keyUp(kVkControl);
+    if (gState.routing.lastKeyDown == kVkControl && sinks.keyUp) sinks.keyUp(kVkControl);
   } else {
     if (sinks.keyDown) sinks.keyDown(key.code);
     if (key.code == kVkDelete && sinks.keyChar) sinks.keyChar(127);
     int32_t control = ControlCharFor(key.code, mods);
     if (control >= 0 && sinks.keyChar) sinks.keyChar(control);
   }
-  sState.routing.lastKeyDown = key.code;
+  gState.routing.lastKeyDown = key.code;
 }
 
 void RouteKeyUp(const WIN_EventSinks& sinks, int32_t scancode, int32_t keycode, uint32_t mods) {
@@ -37,6 +37,6 @@ void RouteText(const WIN_EventSinks& sinks, const char* utf8, uint32_t mods) {
   }
 }
 
-void ResetKeyRouting() { sState.routing.lastKeyDown = 0; }
+void ResetKeyRouting() { gState.routing.lastKeyDown = 0; }
 
 }  // namespace renv::win

@@ -16,7 +16,7 @@ using namespace renv::win;
 namespace {
 
 // The registries' part of the run state (run_state.h).
-RegistryState& sRegistries = sState.registries;
+RegistryState& sRegistries = gState.registries;
 
 constexpr uint32_t kOpaqueBlack = 0x80000000u;
 constexpr uint32_t kOpaqueWhite = 0x80FFFFFFu;

@@ -3,8 +3,8 @@
 
 namespace renv::win {
 
-RunState sState;
+RunState gState;
 
-void ResetRunState() { sState = RunState{}; }
+void ResetRunState() { gState = RunState{}; }
 
 }  // namespace renv::win

@@ -72,7 +72,7 @@ struct RunState {
 };
 
 // The module's one instance (run_state.cpp).
-extern RunState sState;
+extern RunState gState;
 
 // Back to the initial values. The registries must have been freed first (FreeRegistries): the
 // record forgets them, it does not free them.

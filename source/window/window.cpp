@@ -24,7 +24,7 @@ namespace {
 // The event sinks are wiring, installed once per process by the command layer before WIN_Init; the
 // rest of the window's state is the run's (run_state.h).
 WIN_EventSinks sSinks{};
-WindowState& sWindow = sState.window;
+WindowState& sWindow = gState.window;
 
 // ---- Internal helpers ----------------------------------------------------------------------------
 
