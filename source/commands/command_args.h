@@ -18,6 +18,7 @@
 #include <limits>
 
 #include "common/number.h"
+#include "vm/collector.h"
 #include "vm/value.h"
 
 // The argument's number (the slot becomes a NUM).
@@ -77,10 +78,7 @@ inline Variable TakeStringArg(Variable* arg) {
 }
 // Adds a NUM entry to a result table under strKey (or intKey when strKey is null).
 inline void AddNumberEntry(HashTable* table, const char* strKey, int32_t intKey, double n) {
-  Variable* v = NewVariable();
-  v->type = NUM;
-  v->number = n;
-  HT_Add(table, strKey, intKey, v);
+  if (Variable* v = AddTableValue(table, strKey, intKey)) SetNumber(v, n);
 }
 inline Variable TableResult(HashTable* table) {
   Variable v;

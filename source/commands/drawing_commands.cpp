@@ -25,9 +25,9 @@ int32_t ReadPoints(const HashTable* table) {
   // Keys 0, 1, 2, ... are consecutive, so there are never more values than entries.
   sPoints.reserve(static_cast<size_t>(std::max(HT_EntryCount(table), 0)));
   for (int32_t key = 0; key < std::numeric_limits<int32_t>::max(); ++key) {
-    const auto* value = static_cast<const Variable*>(HT_Get(table, nullptr, key));
-    if (!value) break;
-    sPoints.push_back(renv::ToInt32(NumberOf(value)));  // the table itself is left as it is
+    const HashEntry* entry = HT_Find(table, nullptr, key);
+    if (!entry) break;
+    sPoints.push_back(renv::ToInt32(NumberOf(TableValue(entry))));  // the table itself is left as it is
   }
   return static_cast<int32_t>(sPoints.size() / 2);
 }

@@ -31,10 +31,13 @@ size_t ClampedPosition(Variable* arg, size_t n) {
 bool AddPiece(HashTable* table, int32_t key, const char* s, size_t len) {
   char* piece = CopyBytes(s, len);
   if (!piece) return false;
-  Variable* v = NewVariable();
+  Variable* v = AddTableValue(table, nullptr, key);
+  if (!v) {
+    std::free(piece);
+    return true;
+  }
   v->type = STR;
   v->string = piece;
-  HT_Add(table, nullptr, key, v);
   return true;
 }
 

@@ -1,7 +1,7 @@
-// Table commands. Values are heap Variables owned by their entries. They are freed through
-// ReleaseTableVariable, never DeleteVariable: the memory cursor may point at the value being
-// deleted, and the runner keeps such a value alive until no cursor does. A table held as a value
-// is left to the collector.
+// Table commands. Values live in their entries. Entries go through ReleaseTableEntry and values that
+// stay in their entry through DiscardTableValue: the memory cursor may point at the value being
+// deleted, and the runner keeps such a value alive until no cursor does. A value moved to another
+// key takes the cursors with it (MoveTableValue). A table held as a value is left to the collector.
 #include "commands/tables.h"
 
 #include <cstdlib>
@@ -35,23 +35,12 @@ HashTable* EditableTable(const Variable* arg, const char* commandName) {
   return arg->table;
 }
 
-Variable* CopyToHeap(const Variable* v) {
-  Variable* copy = NewVariable();
-  *copy = *v;
-  if (v->type == STR) copy->string = DuplicateString(v->string);
-  return copy;
-}
-
 HashEntry* IntegerEntry(HashTable* table, int64_t key) {
   if (key > INT32_MAX) return nullptr;
   return HT_GetEntry(table, nullptr, static_cast<int32_t>(key));
 }
 
 }  // namespace
-
-int SearchEqualVariable(void* data, void* wanted) {
-  return EqualVariables(static_cast<const Variable*>(data), static_cast<const Variable*>(wanted));
-}
 
 Variable TblHasKey(int32_t, Variable* args) {
   if (args[0].type != TBL) return NumberResult(0);
@@ -62,7 +51,10 @@ Variable TblHasKey(int32_t, Variable* args) {
 
 Variable TblHasValue(int32_t, Variable* args) {
   if (args[0].type != TBL) return NumberResult(EqualVariables(&args[0], &args[1]));
-  return NumberResult(HT_FindEntry(args[0].table, SearchEqualVariable, &args[1]) ? 1 : 0);
+  const Variable* wanted = &args[1];
+  const HashEntry* found =
+      HT_WalkEntries(args[0].table, [wanted](const HashEntry* e) { return !EqualVariables(TableValue(e), wanted); });
+  return NumberResult(found ? 1 : 0);
 }
 
 Variable TblFreeKey(int32_t, Variable* args) {
@@ -71,17 +63,17 @@ Variable TblFreeKey(int32_t, Variable* args) {
   Key key = KeyOf(&args[1]);
   if (!key.valid) return UnsetResult();
   if (key.str) {
-    HT_Delete(table, key.str, 0, ReleaseTableVariable);
+    HT_DeleteReleasing(table, key.str, 0, ReleaseTableEntry);
     return UnsetResult();
   }
   HashEntry* gap = HT_GetEntry(table, nullptr, key.integer);
   if (!gap) return UnsetResult();
-  ReleaseTableVariable(gap->data);
+  DiscardTableValue(TableValue(gap));
   // Close the gap: each value of the run above k moves down one key; the run's last entry, whose
   // value has moved, goes.
   for (HashEntry* next; (next = IntegerEntry(table, int64_t{gap->intKey} + 1)) != nullptr; gap = next)
-    gap->data = next->data;
-  HT_Delete(table, nullptr, gap->intKey, nullptr);
+    MoveTableValue(TableValue(gap), TableValue(next));
+  HT_DeleteReleasing(table, nullptr, gap->intKey, DropTableEntry);
   return UnsetResult();
 }
 
@@ -103,10 +95,10 @@ Variable TblFreeValue(int32_t, Variable* args) {
       if (integerCount == 0 || entry->intKey > largest) largest = entry->intKey;
       ++integerCount;
     }
-    if (entry->data && EqualVariables(static_cast<Variable*>(entry->data), &args[1])) {
+    if (EqualVariables(TableValue(entry), &args[1])) {
       if (integerKey) ++deletedIntegers;
       // Deleting may shrink and rehash the table; the snapshot's other entries stay valid.
-      HT_Delete(table, entry->strKey, entry->intKey, ReleaseTableVariable);
+      HT_DeleteReleasing(table, entry->strKey, entry->intKey, ReleaseTableEntry);
     }
   }
   std::free(snapshot);
@@ -117,7 +109,7 @@ Variable TblFreeValue(int32_t, Variable* args) {
 
 Variable TblClear(int32_t, Variable* args) {
   HashTable* table = EditableTable(&args[0], "SYS_CLEAR");
-  if (table) HT_Clear(table, ReleaseTableVariable);
+  if (table) HT_ClearReleasing(table, ReleaseTableEntry);
   return UnsetResult();
 }
 
@@ -130,13 +122,13 @@ Variable TblInsert(int32_t argc, Variable* args) {
   while (IntegerEntry(table, end)) ++end;
   if (end > INT32_MAX) return UnsetResult();
 
-  Variable* carried = CopyToHeap(&args[2]);
-  for (int64_t j = k; j < end; ++j) {
-    HashEntry* entry = HT_GetEntry(table, nullptr, static_cast<int32_t>(j));
-    void* displaced = entry->data;
-    entry->data = carried;
-    carried = static_cast<Variable*>(displaced);
+  // Open the gap from the top: each value of the run moves up one key into a new last entry.
+  Variable* above = AddTableValue(table, nullptr, static_cast<int32_t>(end));
+  for (int64_t j = end - 1; j >= k; --j) {
+    Variable* below = TableValue(HT_GetEntry(table, nullptr, static_cast<int32_t>(j)));
+    MoveTableValue(above, below);
+    above = below;
   }
-  HT_Add(table, nullptr, static_cast<int32_t>(end), carried);
+  CopyVariable(above, &args[2]);
   return UnsetResult();
 }

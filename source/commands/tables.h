@@ -21,5 +21,3 @@ Variable TblClear(int32_t argc, Variable* args);     // (table)
 // 2147483647 there is no key to shift into: the table is left unchanged.
 Variable TblInsert(int32_t argc, Variable* args);
 
-// The search callback of TblHasValue: EqualVariables(entry value, wanted).
-int SearchEqualVariable(void* data, void* wanted);

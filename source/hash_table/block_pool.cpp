@@ -30,6 +30,21 @@ struct ThreadCleanup {
 
 void* PoolTakeSlow(BlockSize s) { return AllocateOrExit(BlockBytes(s)); }
 
+void* AllocateBlockOrExit(size_t bytes) { return AllocateOrExit(bytes); }
+void FreeBlock(void* block) { std::free(block); }
+
+// The slab's tail that cannot hold another block stays unused: at most one block per slab.
+void* SlabTakeSlow(unsigned cls) {
+  SlabClass& c = gSlabClasses[cls];
+  size_t bytes = kSlabClassBytes[cls];
+  c.next = static_cast<char*>(AllocateOrExit(kSlabBytes));
+  c.left = kSlabBytes;
+  void* block = c.next;
+  c.next += bytes;
+  c.left -= bytes;
+  return block;
+}
+
 void PoolGiveSlow(BlockSize s, void* block) {
   if (!block) return;
   PoolLists& lists = gPoolLists;

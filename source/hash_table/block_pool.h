@@ -1,5 +1,5 @@
-// Recycled small blocks: the allocator behind hash entries, tables, small bucket arrays and the
-// heap Variables of table values.
+// Recycled small blocks: the allocator behind hash entries (slabs, at the end), tables, small bucket
+// arrays and the runner's heap Variables.
 //
 // Program tables are created and dropped by the thousand (objects, temporaries, the collector's
 // sweeps), so their small pieces go through per-thread free lists of three block sizes instead of
@@ -22,8 +22,8 @@
 
 enum class BlockSize : unsigned char {
   k16 = 0,  // a Variable
-  k32 = 1,  // a HashEntry, a HashTable, bucket arrays of up to 4 heads
-  k64 = 2,  // a HashEntry with its key inline, bucket arrays of up to 8 heads
+  k32 = 1,  // a HashTable, bucket arrays of up to 4 heads
+  k64 = 2,  // bucket arrays of up to 8 heads
 };
 
 constexpr size_t BlockBytes(BlockSize s) { return size_t{16} << static_cast<unsigned>(s); }
@@ -51,6 +51,10 @@ struct PoolLists {
   bool cleanupRegistered;
 };
 inline constinit thread_local PoolLists gPoolLists{};
+
+// malloc and free under the policy of common/allocation.h, for the ASan forms of the slabs below.
+void* AllocateBlockOrExit(size_t bytes);
+void FreeBlock(void* block);
 
 // The out-of-line halves of PoolTake and PoolGive: malloc, or free when the list is full.
 void* PoolTakeSlow(BlockSize s);
@@ -80,4 +84,62 @@ inline void PoolGive(BlockSize s, void* block) {
   b->next = lists.head[i];
   lists.head[i] = b;
   ++lists.count[i];
+}
+
+// --- Entry slabs ------------------------------------------------------------------------------
+//
+// Hash entries are the most numerous blocks of a run (a million-element array is a million of
+// them), so they do not go through malloc one by one: each size class carves its blocks from slabs
+// of kSlabBytes and keeps the freed ones on a list for the next entry of that class. A slab is
+// never given back -- entries are reused, not returned -- and there is no cap on their number, so
+// the memory of a table's entries costs its block size and nothing more (no malloc header, no
+// per-list limit that sends the rest back to malloc). The lists are per thread like the pool's; a
+// thread that ends leaves its free blocks to its slabs. Under AddressSanitizer every entry is its
+// own malloc block, so that a use after free is still caught.
+
+constexpr size_t kSlabBytes = size_t{64} * 1024;
+constexpr unsigned kSlabClassCount = 4;
+// Block sizes of the classes: a 40-byte entry, then entries with their string key inline.
+constexpr size_t kSlabClassBytes[kSlabClassCount] = {40, 48, 64, 96};
+
+struct SlabClass {
+  PoolFreeBlock* free;  // recycled blocks
+  char* next;           // the unused rest of the newest slab (null before the first)
+  size_t left;          // its bytes
+};
+inline constinit thread_local SlabClass gSlabClasses[kSlabClassCount]{};
+
+// The out-of-line half of SlabTake: a new slab for the class.
+void* SlabTakeSlow(unsigned cls);
+
+// A block of kSlabClassBytes[cls] bytes (8-byte aligned), uninitialised. Never null (as PoolTake).
+inline void* SlabTake(unsigned cls) {
+#ifdef RENV_POOL_DISABLED
+  return AllocateBlockOrExit(kSlabClassBytes[cls]);
+#else
+  SlabClass& c = gSlabClasses[cls];
+  if (PoolFreeBlock* block = c.free) {
+    c.free = block->next;
+    return block;
+  }
+  size_t bytes = kSlabClassBytes[cls];
+  if (__builtin_expect(c.left < bytes, 0)) return SlabTakeSlow(cls);
+  void* block = c.next;
+  c.next += bytes;
+  c.left -= bytes;
+  return block;
+#endif
+}
+
+// Gives back a block of class cls taken with SlabTake.
+inline void SlabGive(unsigned cls, void* block) {
+#ifdef RENV_POOL_DISABLED
+  (void)cls;
+  FreeBlock(block);
+#else
+  SlabClass& c = gSlabClasses[cls];
+  PoolFreeBlock* b = static_cast<PoolFreeBlock*>(block);
+  b->next = c.free;
+  c.free = b;
+#endif
 }

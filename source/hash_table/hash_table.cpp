@@ -19,31 +19,34 @@
 
 namespace {
 
-// --- Allocation: entries, records and small bucket arrays come from the block pool ------------
+// --- Allocation: entries from slabs, records and small bucket arrays from the block pool -----
 
-// A string key of up to this many bytes (terminator included) shares its entry's 64-byte block.
-constexpr size_t kInlineKeyBytes = BlockBytes(BlockSize::k64) - sizeof(HashEntry);
-static_assert(sizeof(HashEntry) <= BlockBytes(BlockSize::k32));
 static_assert(sizeof(HashTable) <= BlockBytes(BlockSize::k32));
+static_assert(kSlabClassBytes[0] == sizeof(HashEntry));
 
 char* InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
+
+// The slab class of an entry whose key (terminator included) takes `bytes`: the smallest with
+// room for the key after the entry, or class 0 with the key in a block of its own when none has.
+unsigned ClassForKey(size_t bytes) {
+  for (unsigned c = 1; c < kSlabClassCount; ++c)
+    if (bytes <= kSlabClassBytes[c] - sizeof(HashEntry)) return c;
+  return 0;
+}
 
 HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data) {
   HashEntry* entry;
   if (!str) {
-    entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
+    entry = static_cast<HashEntry*>(SlabTake(0));
     entry->strKey = nullptr;
   } else {
     size_t bytes = std::strlen(str) + 1;
-    if (bytes <= kInlineKeyBytes) {
-      entry = static_cast<HashEntry*>(PoolTake(BlockSize::k64));
-      entry->strKey = InlineKeyOf(entry);
-    } else {
-      entry = static_cast<HashEntry*>(PoolTake(BlockSize::k32));
-      entry->strKey = static_cast<char*>(AllocateOrExit(bytes));
-    }
+    unsigned cls = ClassForKey(bytes);
+    entry = static_cast<HashEntry*>(SlabTake(cls));
+    entry->strKey = cls != 0 ? InlineKeyOf(entry) : static_cast<char*>(AllocateOrExit(bytes));
     std::memcpy(entry->strKey, str, bytes);
   }
+  std::memset(entry->value, 0, kHT_ValueBytes);
   entry->data = data;
   entry->intKey = key;
   entry->hash = hash;
@@ -51,13 +54,16 @@ HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data
   return entry;
 }
 
+// The class is read back from the key: an inline key's length names it.
 void ReleaseEntry(HashEntry* entry) {
-  if (entry->strKey == InlineKeyOf(entry)) {
-    PoolGive(BlockSize::k64, entry);
-    return;
+  if (!entry->strKey) {
+    SlabGive(0, entry);
+  } else if (entry->strKey == InlineKeyOf(entry)) {
+    SlabGive(ClassForKey(std::strlen(entry->strKey) + 1), entry);
+  } else {
+    std::free(entry->strKey);
+    SlabGive(0, entry);
   }
-  std::free(entry->strKey);
-  PoolGive(BlockSize::k32, entry);
 }
 
 // Bucket arrays and entry lists hold pointers to entries, not entries.
@@ -161,6 +167,13 @@ void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
   PoolGive(BlockSize::k32, ht);
 }
 
+void HT_FreeReleasing(HashTable* ht, HT_ReleaseFunction release) {
+  if (!ht) return;
+  HT_ClearReleasing(ht, release);
+  ReleaseBuckets(ht->buckets, ht->size);
+  PoolGive(BlockSize::k32, ht);
+}
+
 // Stops after the last entry and writes only the buckets that held one, so that clearing a large,
 // sparsely used table neither walks nor dirties the pages of its empty buckets.
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
@@ -173,6 +186,22 @@ void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
       if (freeData && e->data) freeData(e->data);
       ReleaseEntry(e);
       --ht->entries;
+      e = next;
+    }
+  }
+  assert(ht->entries == 0);
+}
+
+void HT_ClearReleasing(HashTable* ht, HT_ReleaseFunction release) {
+  for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
+    HashEntry* e = ht->buckets[i];
+    if (!e) continue;
+    ht->buckets[i] = nullptr;
+    while (e) {
+      HashEntry* next = e->next;
+      --ht->entries;
+      e->next = nullptr;
+      if (release(e)) ReleaseEntry(e);
       e = next;
     }
   }
@@ -245,6 +274,18 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
   if (freeData) freeData(e->data);
   ReleaseEntry(e);
   --ht->entries;
+  ShrinkIfSparse(ht);
+  return 1;
+}
+
+int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFunction release) {
+  HashEntry** link = FindLink(ht, HT_Hash(str, key), str, key);
+  HashEntry* e = *link;
+  if (!e) return 0;
+  *link = e->next;
+  e->next = nullptr;
+  --ht->entries;
+  if (release(e)) ReleaseEntry(e);
   ShrinkIfSparse(ht);
   return 1;
 }

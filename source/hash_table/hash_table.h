@@ -18,21 +18,40 @@
 //   - Rehash walks the old buckets from 0 and each chain from its head, linking at the head of the
 //     new chains; entries are moved, never copied, so HashEntry pointers stay valid.
 //
-// Data pointers are opaque: the table never looks inside them and frees them only through the
-// callback passed to HT_Clear / HT_Free / HT_Delete. No operation raises an error; only HT_Free
-// accepts a null table. Running out of memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+// Data pointers and values are opaque: the table never looks inside them and lets go of them only
+// through the callback passed to HT_Clear / HT_Free / HT_Delete or their Releasing forms. No
+// operation raises an error; only HT_Free and HT_FreeReleasing accept a null table. Running out of memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+// Bytes of caller storage inside every entry.
+constexpr size_t kHT_ValueBytes = 16;
+
+// Entries come from slabs (block_pool.h) and never move once made: rehashing, HT_ReIndex and the
+// entry surgery below relink them, so a pointer to an entry -- or into its value storage -- stays
+// valid until the entry itself is freed.
+//
+// Every entry carries kHT_ValueBytes of storage the table never interprets, so that a caller's
+// value can live in the entry instead of in a block of its own. Two callers use it two ways:
+//   - registries keep a pointer they own in `data` (HT_Add's data; the HT_FreeFunction callbacks);
+//   - program tables keep a whole 16-byte value in `value` (the runner reads it as a Variable:
+//     this layer cannot name that type, being below it) and let go of entries through the
+//     HT_ReleaseFunction callbacks, which may keep an entry alive past its removal.
+// A table is used one way only. A new entry's storage is all zero bytes, then `data` is set.
 struct HashEntry {
-  void* data;        // the caller's value; may be null
+  HashEntry* next;   // next entry of the same bucket
   char* strKey;      // owned by the table (never replace it); null for an integer key
   int32_t intKey;    // the integer key, or the integer part of a string key
   uint32_t hash;     // HT_Hash(strKey, intKey), kept by the table (never replace it)
-  HashEntry* next;   // next entry of the same bucket
+  union {
+    void* data;                                   // a registry's pointer; may be null
+    alignas(8) unsigned char value[kHT_ValueBytes];  // a program table's value, in place
+  };
 };
+static_assert(sizeof(HashEntry) == 40, "an integer-keyed entry is a 40-byte slab block");
 
 struct HashTable {
   uint8_t marked;      // collector mark flag; the table module only sets it to 0
@@ -49,6 +68,10 @@ using HT_FreeFunction = void (*)(void* data);
 using HT_DataFunction = void (*)(void* data, void* user);
 using HT_KeyFunction = void (*)(const char* strKey, int32_t intKey, void* data, void* user);
 using HT_Predicate = int (*)(void* data, void* user);
+// Lets go of an entry that has just been unlinked from its table (its key and storage intact):
+// true when the table may recycle it now; false when the callee keeps it, to free it later with
+// HT_FreeEntry (a value something still points at).
+using HT_ReleaseFunction = bool (*)(HashEntry* entry);
 
 // --- Hashing ----------------------------------------------------------------------------------
 
@@ -78,6 +101,10 @@ void HT_Free(HashTable* ht, HT_FreeFunction freeData);
 // Frees every entry in table order, calling freeData(data) for non-null data when freeData is
 // non-null. Keeps size and minSize; never shrinks.
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData);
+// The same for tables whose values live in their entries: release(entry) for every entry, in table
+// order, after the entry's bucket was emptied; entries the callback keeps are not recycled.
+void HT_ClearReleasing(HashTable* ht, HT_ReleaseFunction release);
+void HT_FreeReleasing(HashTable* ht, HT_ReleaseFunction release);
 
 // --- Counts -----------------------------------------------------------------------------------
 
@@ -169,6 +196,8 @@ int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn)
 // Unlinks the entry, calls freeData(data) when freeData is non-null (data may be null), frees the
 // entry and applies the shrink rule. 1 = deleted, 0 = absent (no callback).
 int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData);
+// The same with release(entry) once the entry is unlinked (see HT_ReleaseFunction).
+int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFunction release);
 
 // --- Walks in table order ---------------------------------------------------------------------
 // A walk ends once it has met as many entries as the table holds, so the empty buckets behind the
@@ -181,6 +210,18 @@ HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user);
 void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user);
 // fn(strKey, intKey, data, user) for every entry, null data included.
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user);
+// fn(entry) for every entry, in table order, until fn returns false; returns the entry it stopped
+// at, or null. Inline, for the walks over program tables (marking, searching values) that would
+// otherwise pay an indirect call per entry. fn must not unlink or free entries.
+template <typename Fn>
+HashEntry* HT_WalkEntries(const HashTable* ht, Fn fn) {
+  int32_t seen = 0;
+  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
+    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
+      if (!fn(e)) return e;
+  }
+  return nullptr;
+}
 // New malloc'd array of entries + 1 pointers: the entries in table order, then null. The caller
 // frees the array with free(), never the entries. Null when memory runs out (the flag of
 // common/allocation.h is then raised).
@@ -189,7 +230,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht);
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
 
 // A detached entry made by this module (copies str). Link it with HT_AddEntry; free it with
-// HT_FreeEntry only while it is in no table.
+// HT_FreeEntry only while it is in no table (an entry a release callback kept is in none).
 HashEntry* HT_NewEntry(const char* str, int32_t key, void* data);
 void HT_FreeEntry(HashEntry* entry);
 // Links an entry made by this module (HT_NewEntry, or one taken out with HT_RemoveEntry) at the

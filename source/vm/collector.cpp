@@ -105,13 +105,19 @@ void MarkVariable(const Variable* v) {
   if (v && v->type == TBL) Mark(v->table);
 }
 
-void MarkLiveTable(void* data, void*) { MarkVariable(static_cast<const Variable*>(data)); }
+// Marks the tables a table's values refer to.
+void MarkValuesOf(const HashTable* t) {
+  HT_WalkEntries(t, [](const HashEntry* e) {
+    MarkVariable(TableValue(e));
+    return true;
+  });
+}
 
 void DrainMarkStack() {
   while (!sMarkStack.empty()) {
     HashTable* t = sMarkStack.back();
     sMarkStack.pop_back();
-    HT_ApplyDataFunction(t, MarkLiveTable, nullptr);
+    MarkValuesOf(t);
   }
 }
 
@@ -122,14 +128,14 @@ void RecoverFromMarkOverflow() {
     sMarkOverflow = false;
     for (int32_t i = 0; i < sAllocTableIndex; ++i) {
       if (!sAllocTable[i]->marked) continue;
-      HT_ApplyDataFunction(sAllocTable[i], MarkLiveTable, nullptr);
+      MarkValuesOf(sAllocTable[i]);
       DrainMarkStack();
     }
     for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-      HT_ApplyDataFunction(gMachine.callStack[f].table, MarkLiveTable, nullptr);
+      MarkValuesOf(gMachine.callStack[f].table);
       DrainMarkStack();
     }
-    if (sAdoptRoot) HT_ApplyDataFunction(sAdoptRoot, MarkLiveTable, nullptr);
+    if (sAdoptRoot) MarkValuesOf(sAdoptRoot);
     DrainMarkStack();
   }
 }
@@ -165,7 +171,7 @@ int32_t Sweep() {
       continue;
     }
     if (gMachine.memoryParent.type == TBL && gMachine.memoryParent.table == t) gMachine.memoryParent.type = UNSET;
-    HT_Free(t, ReleaseTableVariable);
+    HT_FreeReleasing(t, ReleaseTableEntry);
   }
   int32_t released = sAllocTableIndex - survivors;
   for (int32_t i = survivors; i < sAllocTableIndex; ++i) sAllocTable[i] = nullptr;
@@ -201,7 +207,7 @@ void InitCollector() {
 int32_t DisposeAllTables() {
   int32_t disposed = 0;
   for (int32_t i = 0; i < sAllocTableIndex; ++i) {
-    HT_Free(sAllocTable[i], DeleteVariable);
+    HT_FreeReleasing(sAllocTable[i], DropTableEntry);
     sAllocTable[i] = nullptr;
     ++disposed;
   }
@@ -226,6 +232,12 @@ HashTable* NewHashTable(uint32_t buckets) {
 }
 
 void LimitMarkStackForTesting(size_t tables) { sMarkStackLimit = tables; }
+
+Variable* AddTableValue(HashTable* table, const char* strKey, int32_t intKey) {
+  uint32_t hash = HT_Hash(strKey, intKey);
+  if (HT_FindPH(table, hash, strKey, intKey)) return nullptr;
+  return TableValue(HT_AppendAbsentPH(table, hash, strKey, intKey));
+}
 
 void AdoptTable(HashTable* table) {
   // The table still holds the call's values: keep it a root while its registration may collect.
@@ -325,12 +337,9 @@ void CopyTree(HashTable* top, HashTable* topCopy) {
       }
       ++frame.next;
       HashTable* destination = frame.destination;
-      Variable* value = NewVariable();
-      if (e->data) CopyVariable(value, static_cast<const Variable*>(e->data));
-      if (!HT_Add(destination, e->strKey, e->intKey, value)) {
-        DeleteVariable(value);  // a duplicate key in the source: the first one wins
-        continue;
-      }
+      Variable* value = AddTableValue(destination, e->strKey, e->intKey);
+      if (!value) continue;  // a duplicate key in the source: the first one wins
+      CopyVariable(value, TableValue(e));
       if (value->type != TBL) continue;
       HashTable* sub = value->table;
       auto found = copied.find(sub);

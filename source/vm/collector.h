@@ -29,10 +29,30 @@ void UnlockGC();
 // Does nothing: the pacing commands call it while they wait.
 void GC();
 
-// Free callback for the values of program tables when entries are deleted or tables are freed
-// during a run (use it in place of DeleteVariable): a variable that the memory cursor or a saved
-// cursor points at is kept alive until no cursor does (vm/reclaim.cpp).
-void ReleaseTableVariable(void* variable);
+// A program table's values live in their entries (hash_table.h): the entry's value storage is the
+// Variable, all zero (UNSET) in a new entry. Entries never move, so the address is stable until the
+// entry is freed.
+static_assert(sizeof(Variable) == kHT_ValueBytes, "a Variable fills an entry's value storage");
+inline Variable* TableValue(HashEntry* e) { return reinterpret_cast<Variable*>(e->value); }
+inline const Variable* TableValue(const HashEntry* e) { return reinterpret_cast<const Variable*>(e->value); }
+
+// The value of a new entry for the key, linked where HT_Add links; null when the key is present
+// (nothing changes then).
+Variable* AddTableValue(HashTable* table, const char* strKey, int32_t intKey);
+
+// Release callback for program tables' entries when they are deleted or tables are freed during
+// a run (HT_DeleteReleasing, HT_ClearReleasing, HT_FreeReleasing): a value that the memory cursor
+// or a saved cursor points at keeps its entry alive until no cursor does (vm/reclaim.cpp).
+bool ReleaseTableEntry(HashEntry* entry);
+// The same without the cursor check, for when no cursor can be left (the end of a run, tests).
+bool DropTableEntry(HashEntry* entry);
+// Moves a table value to another entry's value (`to` is overwritten as MoveVariable does) and
+// points every cursor that pointed at `from` at `to`: a cursor follows its value, as it would if
+// values did not live in their entries.
+void MoveTableValue(Variable* to, Variable* from);
+// Empties a value that stays in its entry (set UNSET): when a cursor points at it, the value first
+// moves to an entry of its own, kept as ReleaseTableEntry keeps one, and the cursors follow it.
+void DiscardTableValue(Variable* value);
 
 // `place` := a deep copy of `source` (not the same place): tables are copied recursively into new
 // program tables, shared sub-tables stay shared and cycles below the top are reproduced; a string

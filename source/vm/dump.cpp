@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/allocation.h"
+#include "vm/collector.h"
 
 namespace renv::vm {
 
@@ -59,7 +60,6 @@ Frame Open(const HashTable* table) {
 namespace {
 
 void WalkMemory(const Variable* cursor, FILE* out) {
-  static const Variable kUnset{};  // an entry without data prints as UNSET
   std::vector<Frame> frames;
   std::unordered_set<const HashTable*> open;
   frames.push_back(Open(cursor->table));
@@ -81,7 +81,7 @@ void WalkMemory(const Variable* cursor, FILE* out) {
       std::fprintf(out, "%.*s%s: ", indent, kBlanks, e->strKey);
     else
       std::fprintf(out, "%.*s%d: ", indent, kBlanks, e->intKey);
-    const Variable* v = e->data ? static_cast<const Variable*>(e->data) : &kUnset;
+    const Variable* v = TableValue(e);
     PrintValue(out, v);
     if (v->type == TBL && open.insert(v->table).second) frames.push_back(Open(v->table));
   }

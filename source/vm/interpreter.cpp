@@ -71,14 +71,8 @@ void StartRun(int argc, char** argv) {
 
   int32_t count = argc > 0 ? argc : 0;
   HashTable* args = NewHashTable(count > 0 ? static_cast<uint32_t>(count) : 1);
-  for (int32_t i = 0; i < count; ++i) {
-    Variable* v = NewVariable();
-    SetStringCopy(v, argv && argv[i] ? argv[i] : "");
-    HT_Add(args, nullptr, i, v);
-  }
-  Variable* argsVariable = NewVariable();
-  SetTable(argsVariable, args);
-  HT_AddPH(gMachine.programMemory->table, HT_StringHash(kArgsName), kArgsName, 0, argsVariable);
+  for (int32_t i = 0; i < count; ++i) SetStringCopy(AddTableValue(args, nullptr, i), argv && argv[i] ? argv[i] : "");
+  SetTable(AddTableValue(gMachine.programMemory->table, kArgsName, 0), args);
 
   gMachine.instruction = gMachine.instructions;
   gMachine.running = 1;
@@ -128,7 +122,7 @@ int Shutdown(int32_t startTime) {
 
   // Open calls, live iterators, the pools and the kept variables: nothing outlives the run.
   for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-    HT_Free(gMachine.callStack[f].table, DeleteVariable);
+    HT_FreeReleasing(gMachine.callStack[f].table, DropTableEntry);
     gMachine.callStack[f].table = nullptr;
     ClearVariable(&gMachine.callStack[f].locals);
   }
@@ -159,10 +153,7 @@ inline RegisterKey KeyOf(const Variable* r) {
 }
 
 // Field creation shared by the MADD and MALS forms: the field's variable (new ones UNSET).
-inline Variable* FieldOf(HashEntry* e) {
-  if (!e->data) e->data = NewVariable();
-  return static_cast<Variable*>(e->data);
-}
+inline Variable* FieldOf(HashEntry* e) { return TableValue(e); }
 
 // A command that runs out of memory inside a standard container ends like any other allocation
 // failure: the flag is raised, the result is UNSET and the run stops after the instruction.
@@ -353,11 +344,11 @@ op_MLOAD_S: {
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
   SnapshotParent(m);
   HashEntry* e = HT_FindPH(m->table, HASH_A, STR_A, 0);
-  if (!e || !e->data) {
+  if (!e) {
     gMachine.memory = nullptr;
     FAIL("Identifier '%s' not found (BC_MLOAD_S)", STR_A);
   }
-  gMachine.memory = static_cast<Variable*>(e->data);
+  gMachine.memory = TableValue(e);
   NEXT();
 }
 
@@ -367,11 +358,11 @@ op_MLOAD_N: {
   if (m->type != TBL) FAIL("Can't load index %d, parent is not a table (BC_MLOAD_N)", key);
   SnapshotParent(m);
   HashEntry* e = HT_FindPH(m->table, HT_Hash(nullptr, key), nullptr, key);
-  if (!e || !e->data) {
+  if (!e) {
     gMachine.memory = nullptr;
     FAIL("Index %d not found (BC_MLOAD_N)", key);
   }
-  gMachine.memory = static_cast<Variable*>(e->data);
+  gMachine.memory = TableValue(e);
   NEXT();
 }
 
@@ -390,12 +381,12 @@ op_MLOAD_R: {
     FAIL("Can't load index %d, parent is not a table (BC_MLOAD_R)", k.key);
   }
   HashEntry* e = HT_Find(m->table, k.str, k.key);
-  if (!e || !e->data) {
+  if (!e) {
     gMachine.memory = nullptr;
     if (k.str) FAIL("Identifier %s not found (BC_MLOAD_R)", k.str);
     FAIL("Index %d not found (BC_MLOAD_R)", k.key);
   }
-  gMachine.memory = static_cast<Variable*>(e->data);
+  gMachine.memory = TableValue(e);
   NEXT();
 }
 
@@ -708,13 +699,13 @@ op_NOT_R:
 op_MDEL_S:
   if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_S)");
   if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_S)");
-  HT_Delete(gMachine.memory->table, STR_A, 0, ReleaseTableVariable);
+  HT_DeleteReleasing(gMachine.memory->table, STR_A, 0, ReleaseTableEntry);
   NEXT_ALLOCATED();
 
 op_MDEL_N:
   if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_N)");
   if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_N)");
-  HT_Delete(gMachine.memory->table, nullptr, ip->a.i, ReleaseTableVariable);
+  HT_DeleteReleasing(gMachine.memory->table, nullptr, ip->a.i, ReleaseTableEntry);
   NEXT_ALLOCATED();
 
 op_MDEL_R: {
@@ -723,7 +714,7 @@ op_MDEL_R: {
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MDEL_R)");
   RegisterKey k = KeyOf(r);
-  HT_Delete(gMachine.memory->table, k.str, k.key, ReleaseTableVariable);
+  HT_DeleteReleasing(gMachine.memory->table, k.str, k.key, ReleaseTableEntry);
   NEXT_ALLOCATED();
 }
 
@@ -816,11 +807,7 @@ op_IVALUE_R: {
   if (!it) FAIL("No iterator in the current slot (BC_IVALUE_R)");
   const HashEntry* e = *it->cursor;
   if (!e) FAIL("Iterator is past the last entry (BC_IVALUE_R)");
-  if (e->data) {
-    CopyVariable(&R(ip->a.i), static_cast<const Variable*>(e->data));
-  } else {
-    ClearVariable(&R(ip->a.i));
-  }
+  CopyVariable(&R(ip->a.i), TableValue(e));
   NEXT_ALLOCATED();
 }
 
@@ -955,8 +942,8 @@ op_OPT_LOADSINGLEVAR_R_S: {
   const char* name = gMachine.strings[ip->b.i];
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name);
   HashEntry* e = HT_FindPH(m->table, gMachine.stringHashes[ip->b.i], name, 0);
-  if (!e || !e->data) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);
-  Variable* v = static_cast<Variable*>(e->data);
+  if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);
+  Variable* v = TableValue(e);
   CopyVariable(&R(ip->a.i), v);
   SnapshotParent(v);
   NEXT_ALLOCATED();
@@ -966,8 +953,8 @@ op_OPT_LOADSINGLEVARG_R_S: {
   const char* name = gMachine.strings[ip->b.i];
   HashEntry* e = gMachine.programMemory->type == TBL ? HT_FindPH(gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name, 0)
                                               : nullptr;
-  if (!e || !e->data) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVARG_R_S)", name);
-  Variable* v = static_cast<Variable*>(e->data);
+  if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVARG_R_S)", name);
+  Variable* v = TableValue(e);
   CopyVariable(&R(ip->a.i), v);
   SnapshotParent(v);
   NEXT_ALLOCATED();

@@ -9,12 +9,14 @@
 //     static or live for the whole run. A pop moves the value out and leaves the slot UNSET, a
 //     push frees whatever a cursor wrote into a dead slot, and BC_RET clears the frame's `locals`,
 //     so a cursor on any of them sees a valid (if stale) place.
-//  2. A table's values are heap Variables. Every free of one during a run goes through
-//     ReleaseTableVariable: a variable that the cursor or a saved cursor points at becomes an
-//     orphan instead -- it stays allocated and usable, and is freed at a later collection (or at
-//     the end of the run) once no cursor points at it. Deleting a field, sweeping a table and
-//     clearing a returning call's local table all take this path; only the check costs anything,
-//     and only when a variable is freed.
+//  2. A table's values live in its entries, which never move. Every entry a table lets go of
+//     during a run goes through ReleaseTableEntry: an entry whose value the cursor or a saved
+//     cursor points at becomes an orphan instead -- unlinked, but allocated with its value usable,
+//     and freed at a later collection (or at the end of the run) once no cursor points at it.
+//     Deleting a field, sweeping a table and clearing a returning call's local table all take this
+//     path; only the check costs anything, and only when an entry is freed. A value moved to
+//     another entry (the table commands that close or open a gap) takes the cursors with it
+//     (MoveTableValue), so a cursor keeps following the value it was set on.
 //  3. A call frame's local table is recycled at BC_RET (a pool, so calls do not allocate) unless a
 //     reference to it may have left the frame: BC_MGET_R or BC_LOADPARENT_R copying the frame's
 //     `locals`, or BC_ILOAD iterating it, mark the frame escaped, and an escaped frame's table is
@@ -37,7 +39,7 @@ using namespace renv::vm;
 
 namespace {
 
-std::vector<Variable*> sOrphans;
+std::vector<HashEntry*> sOrphans;
 // Orphans are also checked when their number reaches this, so that a program that deletes what a
 // cursor points at over and over without collecting does not pile them up.
 constexpr size_t kOrphanCheckMinimum = 1024;
@@ -66,25 +68,45 @@ bool IsCursorTarget(const Variable* v) {
 
 }  // namespace
 
-void ReleaseTableVariable(void* variable) {
-  if (!variable) return;
-  Variable* v = static_cast<Variable*>(variable);
-  if (IsCursorTarget(v)) {
-    try {
-      sOrphans.push_back(v);
-    } catch (const std::bad_alloc&) {
-      // It cannot be freed while a cursor points at it, nor remembered: it stays allocated (a
-      // leak, never a dangling cursor) and the run stops.
-      ReportOutOfMemory();
-      return;
-    }
-    if (sOrphans.size() >= sOrphanCheckAt) {
-      FlushOrphans(false);
-      sOrphanCheckAt = std::max(kOrphanCheckMinimum, sOrphans.size() * 2);
-    }
+// Frees the value's string; the entry goes back to its table's allocator.
+bool DropTableEntry(HashEntry* entry) {
+  ReleaseString(TableValue(entry));
+  return true;
+}
+
+bool ReleaseTableEntry(HashEntry* entry) {
+  if (!IsCursorTarget(TableValue(entry))) return DropTableEntry(entry);
+  try {
+    sOrphans.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    // It cannot be freed while a cursor points at it, nor remembered: it stays allocated (a
+    // leak, never a dangling cursor) and the run stops.
+    ReportOutOfMemory();
+    return false;
+  }
+  if (sOrphans.size() >= sOrphanCheckAt) {
+    FlushOrphans(false);
+    sOrphanCheckAt = std::max(kOrphanCheckMinimum, sOrphans.size() * 2);
+  }
+  return false;
+}
+
+void DiscardTableValue(Variable* value) {
+  if (!IsCursorTarget(value)) {
+    ClearVariable(value);
     return;
   }
-  DeleteVariable(v);
+  HashEntry* keeper = HT_NewEntry(nullptr, 0, nullptr);
+  MoveTableValue(TableValue(keeper), value);
+  if (ReleaseTableEntry(keeper)) HT_FreeEntry(keeper);
+}
+
+void MoveTableValue(Variable* to, Variable* from) {
+  MoveVariable(to, from);
+  if (gMachine.memory == from) gMachine.memory = to;
+  for (int32_t i = 0; i < gMachine.memoryStackIndex; ++i) {
+    if (gMachine.memoryStack[i] == from) gMachine.memoryStack[i] = to;
+  }
 }
 
 namespace renv::vm {
@@ -92,11 +114,12 @@ namespace renv::vm {
 void FlushOrphans(bool all) {
   if (sOrphans.empty()) return;
   size_t kept = 0;
-  for (Variable* v : sOrphans) {
-    if (!all && IsCursorTarget(v)) {
-      sOrphans[kept++] = v;
+  for (HashEntry* e : sOrphans) {
+    if (!all && IsCursorTarget(TableValue(e))) {
+      sOrphans[kept++] = e;
     } else {
-      DeleteVariable(v);
+      DropTableEntry(e);
+      HT_FreeEntry(e);
     }
   }
   sOrphans.resize(kept);
@@ -128,7 +151,7 @@ void ReleaseLocalTable(CallFrame* frame) {
     AdoptTable(t);
     return;
   }
-  HT_Clear(t, ReleaseTableVariable);
+  HT_ClearReleasing(t, ReleaseTableEntry);
   if (sLocalTablePool.size() < kLocalTablePoolLimit && KeepInPool(t)) return;
   HT_Free(t, nullptr);
 }

@@ -15,9 +15,9 @@
 
 namespace renv::vm {
 
-// ReleaseTableVariable, the free callback of program tables' values, is declared with the table
-// allocator in vm/collector.h: the table commands use it too.
-// Frees the kept variables that no cursor points at any more (all of them when `all`).
+// ReleaseTableEntry, the release callback of program tables' entries, and MoveTableValue are
+// declared with the table allocator in vm/collector.h: the table commands use them too.
+// Frees the kept entries whose value no cursor points at any more (all of them when `all`).
 void FlushOrphans(bool all);
 
 // The frame whose `locals` variable is at `place`, or -1.

@@ -36,12 +36,12 @@ static_assert(sizeof(Variable) == 16, "Variable is a 16-byte record");
 // The precision every caller of the text form uses.
 constexpr int32_t kTextPrecision = 8;
 
-// --- Heap variables (table values) ------------------------------------------------------------
+// --- Heap variables ---------------------------------------------------------------------------
 
-// A new heap Variable set to UNSET. Table values must come from here (or malloc), because
-// DeleteVariable frees them. Both are recycled through a small per-thread pool of malloc blocks.
+// A new heap Variable set to UNSET, for a place of its own (table values live in their entries:
+// vm/collector.h). Both are recycled through a small per-thread pool of malloc blocks.
 Variable* NewVariable();
-// Frees the string of a STR, then the record. Null is ignored. The free callback of program tables.
+// Frees the string of a STR, then the record. Null is ignored.
 void DeleteVariable(void* variable);
 
 // --- Places: copy, move, clear (the interpreter's hot path) -----------------------------------

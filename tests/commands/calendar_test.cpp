@@ -53,7 +53,7 @@ class CalendarTest : public ::testing::Test {
     if (r.v.type != TBL) return fields;
     HashEntry** all = HT_GetEntriesArray(r.v.table);
     for (HashEntry** e = all; *e; ++e) {
-      auto* v = static_cast<Variable*>((*e)->data);
+      const Variable* v = TableValue(*e);
       EXPECT_TRUE((*e)->strKey && v->type == NUM);
       if ((*e)->strKey && v->type == NUM) fields[(*e)->strKey] = v->number;
     }

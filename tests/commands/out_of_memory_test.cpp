@@ -11,6 +11,7 @@
 #include "commands/image_commands.h"
 #include "commands/strings.h"
 #include "common/allocation.h"
+#include "vm/collector.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ TEST(CommandsOutOfMemory, ResultsThatCannotBeAllocatedAreUnsetWithTheFlagUp) {
     if (c.command == SplitStr) {
       ASSERT_EQ(r.v.type, TBL);
       EXPECT_EQ(r.v.table->entries, 0);
-      HT_Free(r.v.table, DeleteVariable);
+      HT_FreeReleasing(r.v.table, DropTableEntry);
       r.v.type = UNSET;
     } else {
       EXPECT_TRUE(r.IsUnset()) << r.Text();

@@ -151,7 +151,8 @@ class SplitStrTest : public ::testing::Test {
     if (r.v.type != TBL) return pieces;
     HashTable* t = r.v.table;
     for (int32_t k = 0; k < HT_EntryCount(t); ++k) {
-      auto* v = static_cast<Variable*>(HT_Get(t, nullptr, k));
+      HashEntry* e = HT_Find(t, nullptr, k);
+      const Variable* v = e ? TableValue(e) : nullptr;
       EXPECT_TRUE(v && v->type == STR) << k;
       if (v && v->type == STR) pieces.push_back(v->string);
     }

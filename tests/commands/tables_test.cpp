@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command_call.h"
+#include "vm/collector.h"
 #include "vm/renv.h"
 
 namespace {
@@ -29,21 +30,16 @@ struct Entry {
 class TableCommandsTest : public ::testing::Test {
  protected:
   void TearDown() override {
-    for (HashTable* t : tables_) HT_Free(t, DeleteVariable);
+    for (HashTable* t : tables_) HT_FreeReleasing(t, DropTableEntry);
   }
 
   HashTable* Table(std::initializer_list<Entry> entries) {
     HashTable* t = HT_Create(1);
     tables_.push_back(t);
     for (const Entry& e : entries) {
-      Variable* v = NewVariable();
-      *v = e.value.v;
-      if (v->type == STR) v->string = DuplicateString(v->string);
-      if (auto* k = std::get_if<int32_t>(&e.key)) {
-        HT_Add(t, nullptr, *k, v);
-      } else {
-        HT_Add(t, std::get<std::string>(e.key).c_str(), 0, v);
-      }
+      const int32_t* k = std::get_if<int32_t>(&e.key);
+      Variable* v = k ? AddTableValue(t, nullptr, *k) : AddTableValue(t, std::get<std::string>(e.key).c_str(), 0);
+      CopyVariable(v, &e.value.v);
     }
     return t;
   }
@@ -55,7 +51,7 @@ class TableCommandsTest : public ::testing::Test {
     HashEntry** all = HT_GetEntriesArray(t);
     for (HashEntry** e = all; *e; ++e) {
       Variable copy{};
-      std::string text = ToString(ToNewString(&copy, static_cast<Variable*>((*e)->data), 8), 8);
+      std::string text = ToString(ToNewString(&copy, TableValue(*e), 8), 8);
       ClearVariable(&copy);
       if ((*e)->strKey) {
         strs[(*e)->strKey] = text;
@@ -167,18 +163,15 @@ TEST_F(TableCommandsTest, FreeValueRenumbersOnlyUnbrokenRuns) {
 TEST_F(TableCommandsTest, FreeValueOnALargeArrayKeepsOrder) {
   HashTable* t = Table({});
   for (int32_t k = 0; k < 300; ++k) {
-    Variable* v = NewVariable();
-    v->type = NUM;
-    v->number = k % 3 == 0 ? -1 : k;
-    HT_Add(t, nullptr, k, v);
+    SetNumber(AddTableValue(t, nullptr, k), k % 3 == 0 ? -1 : k);
   }
   Result r(Call(TblFreeValue, {t, -1}));
   ASSERT_EQ(HT_EntryCount(t), 200);
   int32_t expected = 1;
   for (int32_t k = 0; k < 200; ++k) {
-    auto* v = static_cast<Variable*>(HT_Get(t, nullptr, k));
-    ASSERT_NE(v, nullptr) << k;
-    EXPECT_EQ(v->number, expected) << k;
+    HashEntry* e = HT_Find(t, nullptr, k);
+    ASSERT_NE(e, nullptr) << k;
+    EXPECT_EQ(TableValue(e)->number, expected) << k;
     expected += expected % 3 == 2 ? 2 : 1;
   }
 }
@@ -225,8 +218,10 @@ TEST_F(TableCommandsTest, InsertStoresAReferenceToATableValue) {
   HashTable* inner = Table({});
   HashTable* t = Table({});
   Result r(Call(TblInsert, {t, 0, inner}));
-  auto* v = static_cast<Variable*>(HT_Get(t, nullptr, 0));
-  ASSERT_TRUE(v && v->type == TBL);
+  HashEntry* e = HT_Find(t, nullptr, 0);
+  ASSERT_NE(e, nullptr);
+  const Variable* v = TableValue(e);
+  ASSERT_EQ(v->type, TBL);
   EXPECT_EQ(v->table, inner);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vm/collector.h"
 #include "vm/dump.h"
 
 namespace {
@@ -36,17 +37,6 @@ std::string Format(const char* fmt, const void* p) {
   char buf[256];
   std::snprintf(buf, sizeof buf, fmt, p);
   return buf;
-}
-
-Variable* HeapNum(double n) {
-  Variable* v = NewVariable();
-  SetNumber(v, n);
-  return v;
-}
-Variable* HeapTable(HashTable* t) {
-  Variable* v = NewVariable();
-  SetTable(v, t);
-  return v;
 }
 
 TEST(Dump, RegistersShowEveryTag) {
@@ -97,17 +87,14 @@ TEST(Dump, MemoryTreeInTableOrderWithNestedIndentAndCycles) {
   HashTable* root = HT_Create(16);
   HashTable* sub = HT_Create(16);
   HT_Add(root, nullptr, 3, nullptr);  // added first, printed third: table order, not insertion
-  HT_Add(root, nullptr, 1, HeapNum(1.5));
-  HT_Add(root, nullptr, 2, HeapTable(sub));
-  Variable* str = NewVariable();
+  SetNumber(AddTableValue(root, nullptr, 1), 1.5);
+  SetTable(AddTableValue(root, nullptr, 2), sub);
+  Variable* str = TableValue(HT_GetEntry(root, nullptr, 3));
   SetStringCopy(str, "hi");
-  HT_GetEntry(root, nullptr, 3)->data = str;
-  HT_Add(root, "s", 0, HeapTable(root));  // the root holds itself
-  HT_Add(sub, nullptr, 0, nullptr);       // an entry without data prints as UNSET
-  Variable* label = NewVariable();
-  SetLabel(label, 7);
-  HT_Add(sub, nullptr, 1, label);
-  HT_Add(sub, nullptr, 2, HeapTable(root));  // a cycle through the sub-table
+  SetTable(AddTableValue(root, "s", 0), root);  // the root holds itself
+  HT_Add(sub, nullptr, 0, nullptr);       // a new entry holds UNSET
+  SetLabel(AddTableValue(sub, nullptr, 1), 7);
+  SetTable(AddTableValue(sub, nullptr, 2), root);  // a cycle through the sub-table
 
   Variable cursor{};
   SetTable(&cursor, root);
@@ -122,16 +109,16 @@ TEST(Dump, MemoryTreeInTableOrderWithNestedIndentAndCycles) {
                          Format("  3: STR, \"hi\" (%p)\n", str->string) +
                          Format("  s: TBL, 4 entries (%p)\n", root);
   EXPECT_EQ(out.Text(), expected);
-  HT_Free(root, DeleteVariable);
-  HT_Free(sub, DeleteVariable);
+  HT_FreeReleasing(root, DropTableEntry);
+  HT_FreeReleasing(sub, DropTableEntry);
 }
 
 TEST(Dump, SharedSubTablePrintsUnderEachBranch) {
   HashTable* root = HT_Create(16);
   HashTable* shared = HT_Create(1);
-  HT_Add(shared, "x", 0, HeapNum(0));
-  HT_Add(root, nullptr, 0, HeapTable(shared));
-  HT_Add(root, nullptr, 1, HeapTable(shared));
+  SetNumber(AddTableValue(shared, "x", 0), 0);
+  SetTable(AddTableValue(root, nullptr, 0), shared);
+  SetTable(AddTableValue(root, nullptr, 1), shared);
   Variable cursor{};
   SetTable(&cursor, root);
   Capture out;
@@ -139,8 +126,8 @@ TEST(Dump, SharedSubTablePrintsUnderEachBranch) {
   std::string line = Format("TBL, 1 entries (%p)\n", shared);
   EXPECT_EQ(out.Text(), "renv: MEMORY\n  0: " + line + "   x: NUM, 0.00000000\n  1: " + line +
                             "   x: NUM, 0.00000000\n");
-  HT_Free(root, DeleteVariable);
-  HT_Free(shared, DeleteVariable);
+  HT_FreeReleasing(root, DropTableEntry);
+  HT_FreeReleasing(shared, DropTableEntry);
 }
 
 // A stream that keeps only line statistics, so a dump of a million lines costs no memory.
@@ -178,8 +165,8 @@ TEST(Dump, MillionLevelsDeepFinishesWithCappedIndent) {
   constexpr int kDepth = 1000000;
   std::vector<HashTable*> tables(kDepth);
   for (int i = 0; i < kDepth; ++i) tables[i] = HT_Create(1);
-  for (int i = 0; i + 1 < kDepth; ++i) HT_Add(tables[i], nullptr, 0, HeapTable(tables[i + 1]));
-  HT_Add(tables[kDepth - 1], "leaf", 0, HeapNum(42));
+  for (int i = 0; i + 1 < kDepth; ++i) SetTable(AddTableValue(tables[i], nullptr, 0), tables[i + 1]);
+  SetNumber(AddTableValue(tables[kDepth - 1], "leaf", 0), 42);
 
   LineStats stats;
   cookie_io_functions_t io{};
@@ -194,7 +181,7 @@ TEST(Dump, MillionLevelsDeepFinishesWithCappedIndent) {
   EXPECT_EQ(stats.lines, static_cast<size_t>(kDepth) + 1);  // heading + one line per level
   EXPECT_EQ(stats.widestIndent, static_cast<size_t>(kMaxDumpIndent));
   EXPECT_EQ(stats.lastLine, std::string(kMaxDumpIndent, ' ') + "leaf: NUM, 42.00000000");
-  for (HashTable* t : tables) HT_Free(t, DeleteVariable);
+  for (HashTable* t : tables) HT_FreeReleasing(t, DropTableEntry);
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// Entries as blocks: they stay where they were made, carry zeroed value storage, come back from
+// the slabs for other tables, and may outlive their removal when a release callback keeps them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "hash_table/hash_table.h"
+#include "hash_table/hash_table_check.h"
+
+namespace {
+
+bool AllZero(const HashEntry* e) {
+  for (unsigned char b : e->value)
+    if (b != 0) return false;
+  return true;
+}
+
+// Keys of every length class: none, short, medium, long and one too long to sit in its entry.
+std::string KeyFor(int i) {
+  switch (i % 5) {
+    case 0: return "";
+    case 1: return "k" + std::to_string(i);
+    case 2: return "medium_key_" + std::to_string(i);
+    case 3: return "a_key_that_needs_the_largest_inline_" + std::to_string(i);
+    default: return std::string(80, 'x') + std::to_string(i);
+  }
+}
+
+TEST(HashTableEntries, RecycledEntriesStartZeroedAndKeepTheirKeys) {
+  // Round after round, tables of mixed keys are filled, dirtied and freed: every entry handed out
+  // again must start with zero storage, and an entry given back to the wrong size class would
+  // overlap its neighbours and show here as a changed key or value.
+  for (int round = 0; round < 20; ++round) {
+    std::vector<HashTable*> tables;
+    for (int t = 0; t < 8; ++t) {
+      HashTable* ht = HT_Create(1);
+      tables.push_back(ht);
+      for (int i = 0; i < 300; ++i) {
+        std::string key = KeyFor(i);
+        HashEntry* e = (i % 5 == 0) ? HT_GetOrCreateEntry(ht, nullptr, i) : HT_GetOrCreateEntry(ht, key.c_str(), 0);
+        ASSERT_TRUE(AllZero(e)) << "round " << round << " entry " << i;
+        std::memset(e->value, 0xA0 + t, kHT_ValueBytes);
+      }
+    }
+    for (int t = 0; t < 8; ++t) {
+      HashTable* ht = tables[static_cast<size_t>(t)];
+      ASSERT_EQ(HT_CheckInvariants(ht), nullptr);
+      for (int i = 0; i < 300; ++i) {
+        std::string key = KeyFor(i);
+        const HashEntry* e = (i % 5 == 0) ? HT_Find(ht, nullptr, i) : HT_Find(ht, key.c_str(), 0);
+        ASSERT_NE(e, nullptr) << key;
+        if (e->strKey) {
+          EXPECT_EQ(e->strKey, key);
+        }
+        for (unsigned char b : e->value) ASSERT_EQ(b, 0xA0 + t);
+      }
+      // Half by deletion, half by freeing the table.
+      for (int i = 0; i < 300; i += 2) {
+        std::string key = KeyFor(i);
+        EXPECT_EQ((i % 5 == 0) ? HT_Delete(ht, nullptr, i, nullptr) : HT_Delete(ht, key.c_str(), 0, nullptr), 1);
+      }
+      HT_Free(ht, nullptr);
+    }
+  }
+}
+
+TEST(HashTableEntries, EntriesStayPutThroughGrowthAndShrink) {
+  HashTable* ht = HT_Create(1);
+  constexpr int kCount = 5000;
+  std::vector<HashEntry*> made;
+  for (int i = 0; i < kCount; ++i) {
+    HashEntry* e = HT_GetOrCreateEntry(ht, nullptr, i);
+    std::memcpy(e->value, &i, sizeof i);
+    made.push_back(e);
+  }
+  uint32_t grown = ht->size;
+  ASSERT_GT(grown, 4096u);  // it grew many times
+  for (int i = 0; i < kCount; i += 4) ASSERT_EQ(HT_Delete(ht, nullptr, i, nullptr), 1);
+  for (int i = kCount / 2; i < kCount; ++i) HT_Delete(ht, nullptr, i, nullptr);
+  ASSERT_LT(ht->size, grown);  // and shrank
+  for (int i = 0; i < kCount / 2; ++i) {
+    if (i % 4 == 0) continue;
+    HashEntry* e = HT_Find(ht, nullptr, i);
+    ASSERT_EQ(e, made[static_cast<size_t>(i)]) << i;
+    int stored;
+    std::memcpy(&stored, e->value, sizeof stored);
+    EXPECT_EQ(stored, i);
+  }
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+  HT_Free(ht, nullptr);
+}
+
+// Keeps the entries whose first value byte is odd, as a runner keeps a value a cursor points at.
+std::vector<HashEntry*> sKept;
+int sReleased = 0;
+bool KeepOdd(HashEntry* e) {
+  ++sReleased;
+  EXPECT_EQ(e->next, nullptr);  // unlinked before the callback
+  if (e->value[0] % 2 == 0) return true;
+  sKept.push_back(e);
+  return false;
+}
+
+TEST(HashTableEntries, ReleaseCallbacksMayKeepEntriesPastTheirRemoval) {
+  sKept.clear();
+  sReleased = 0;
+  HashTable* ht = HT_Create(4);
+  for (int i = 0; i < 40; ++i) HT_GetOrCreateEntry(ht, i % 2 ? "odd" : nullptr, i)->value[0] = static_cast<unsigned char>(i);
+
+  EXPECT_EQ(HT_DeleteReleasing(ht, "odd", 7, KeepOdd), 1);
+  EXPECT_EQ(HT_DeleteReleasing(ht, nullptr, 8, KeepOdd), 1);
+  EXPECT_EQ(HT_DeleteReleasing(ht, nullptr, 8, KeepOdd), 0);  // absent: no callback
+  EXPECT_EQ(sReleased, 2);
+  ASSERT_EQ(sKept.size(), 1u);
+  EXPECT_EQ(ht->entries, 38);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+
+  HT_ClearReleasing(ht, KeepOdd);
+  EXPECT_EQ(sReleased, 40);
+  EXPECT_EQ(ht->entries, 0);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+  ASSERT_EQ(sKept.size(), 20u);
+
+  // Refilling the table must not hand out a kept entry: they are still readable as they were.
+  for (int i = 0; i < 40; ++i) std::memset(HT_GetOrCreateEntry(ht, nullptr, i)->value, 0xEE, kHT_ValueBytes);
+  for (HashEntry* e : sKept) {
+    EXPECT_EQ(e->value[0] % 2, 1);
+    EXPECT_STREQ(e->strKey, "odd");
+    EXPECT_EQ(e->intKey, e->value[0]);
+    HT_FreeEntry(e);
+  }
+  HT_FreeReleasing(ht, KeepOdd);  // 0xEE is even: none of the refilled entries is kept
+  EXPECT_EQ(sKept.size(), 20u);
+  HT_FreeReleasing(nullptr, KeepOdd);
+}
+
+TEST(HashTableEntries, MillionEntriesWalkInBucketOrder) {
+  constexpr int32_t kCount = 1000000;
+  HashTable* ht = HT_Create(1);
+  std::vector<HashEntry*> made(kCount);
+  for (int32_t i = 0; i < kCount; ++i) made[static_cast<size_t>(i)] = HT_GetOrCreateEntry(ht, nullptr, i);
+  EXPECT_EQ(ht->size, 1u << 21);
+  HashEntry** list = HT_GetEntriesArray(ht);
+  ASSERT_NE(list, nullptr);
+  std::vector<bool> seen(kCount);
+  uint32_t lastBucket = 0;
+  size_t n = 0;
+  for (; list[n]; ++n) {
+    const HashEntry* e = list[n];
+    uint32_t bucket = HT_BucketOf(ht, e->hash);
+    ASSERT_GE(bucket, lastBucket) << n;
+    lastBucket = bucket;
+    ASSERT_TRUE(e->intKey >= 0 && e->intKey < kCount && !e->strKey);
+    ASSERT_FALSE(seen[static_cast<size_t>(e->intKey)]);
+    seen[static_cast<size_t>(e->intKey)] = true;
+    ASSERT_EQ(e, made[static_cast<size_t>(e->intKey)]);  // twenty doublings moved no entry
+  }
+  EXPECT_EQ(n, static_cast<size_t>(kCount));
+  std::free(list);
+  HT_Free(ht, nullptr);
+}
+
+}  // namespace
