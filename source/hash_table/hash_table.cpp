@@ -24,26 +24,19 @@ namespace {
 static_assert(sizeof(HashTable) <= BlockBytes(BlockSize::k32));
 static_assert(kSlabClassBytes[0] == sizeof(HashEntry));
 
-char* InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
-
-// The slab class of an entry whose key (terminator included) takes `bytes`: the smallest with
-// room for the key after the entry, or class 0 with the key in a block of its own when none has.
-unsigned ClassForKey(size_t bytes) {
-  for (unsigned c = 1; c < kSlabClassCount; ++c)
-    if (bytes <= kSlabClassBytes[c] - sizeof(HashEntry)) return c;
-  return 0;
-}
-
-HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data) {
+// A key copied into the entry's block: a slab block of the smallest class with room for it, or
+// one malloc block for both when the key is too long for every class. A borrowed key is not copied.
+HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data, bool borrow = false) {
   HashEntry* entry;
-  if (!str) {
+  if (!str || borrow) {
     entry = static_cast<HashEntry*>(SlabTake(0));
-    entry->strKey = nullptr;
+    entry->strKey = const_cast<char*>(str);
   } else {
     size_t bytes = std::strlen(str) + 1;
-    unsigned cls = ClassForKey(bytes);
-    entry = static_cast<HashEntry*>(SlabTake(cls));
-    entry->strKey = cls != 0 ? InlineKeyOf(entry) : static_cast<char*>(AllocateOrExit(bytes));
+    unsigned cls = HT_ClassForKey(bytes);
+    entry = static_cast<HashEntry*>(cls < kSlabClassCount ? SlabTake(cls)
+                                                          : AllocateBlockOrExit(sizeof(HashEntry) + bytes));
+    entry->strKey = HT_InlineKeyOf(entry);
     std::memcpy(entry->strKey, str, bytes);
   }
   std::memset(entry->value, 0, kHT_ValueBytes);
@@ -54,17 +47,7 @@ HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data
   return entry;
 }
 
-// The class is read back from the key: an inline key's length names it.
-void ReleaseEntry(HashEntry* entry) {
-  if (!entry->strKey) {
-    SlabGive(0, entry);
-  } else if (entry->strKey == InlineKeyOf(entry)) {
-    SlabGive(ClassForKey(std::strlen(entry->strKey) + 1), entry);
-  } else {
-    std::free(entry->strKey);
-    SlabGive(0, entry);
-  }
-}
+void ReleaseEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 
 // Bucket arrays and entry lists hold pointers to entries, not entries.
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
@@ -134,6 +117,17 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
   *link = e;
   ++ht->entries;
   *added = true;
+  GrowIfLoaded(ht);
+  return e;
+}
+
+// Appends a new entry for a key the caller found absent: only the chain's end is looked for.
+HashEntry* AppendAbsent(HashTable* ht, uint32_t hash, const char* str, int32_t key, bool borrow) {
+  HashEntry** link = &ht->buckets[HT_BucketOf(ht, hash)];
+  while (*link) link = &(*link)->next;
+  HashEntry* e = AllocateEntry(hash, str, key, nullptr, borrow);
+  *link = e;
+  ++ht->entries;
   GrowIfLoaded(ht);
   return e;
 }
@@ -253,8 +247,11 @@ HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
 }
 
 HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  bool added;
-  return FindOrAppend(ht, hash, str, key, nullptr, &added);  // finds the chain's end
+  return AppendAbsent(ht, hash, str, key, false);
+}
+
+HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  return AppendAbsent(ht, hash, str, key, true);
 }
 
 // --- Lookup and deletion ----------------------------------------------------------------------

@@ -27,6 +27,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "hash_table/block_pool.h"
+
 // Bytes of caller storage inside every entry.
 constexpr size_t kHT_ValueBytes = 16;
 
@@ -41,9 +43,14 @@ constexpr size_t kHT_ValueBytes = 16;
 //     this layer cannot name that type, being below it) and let go of entries through the
 //     HT_ReleaseFunction callbacks, which may keep an entry alive past its removal.
 // A table is used one way only. A new entry's storage is all zero bytes, then `data` is set.
+//
+// A string key is kept where the entry can tell its kind from the pointer alone: right after the
+// entry in the same block (a copy, the usual case; a key too long for every slab class makes the
+// whole entry one malloc block), or anywhere else when it is borrowed (HT_GetOrCreateEntryBorrowedPH:
+// the caller's string, not copied and never freed).
 struct HashEntry {
   HashEntry* next;   // next entry of the same bucket
-  char* strKey;      // owned by the table (never replace it); null for an integer key
+  char* strKey;      // kept by the table (never replace it); null for an integer key
   int32_t intKey;    // the integer key, or the integer part of a string key
   uint32_t hash;     // HT_Hash(strKey, intKey), kept by the table (never replace it)
   union {
@@ -145,12 +152,15 @@ inline bool HT_SameKey(const char* a, const char* b) {
 
 // First entry of the chain matching the key: with a string part, same intKey and equal non-null
 // strKey; without, same intKey and null strKey. Inline because it is the interpreter's field access.
-// `hash` must be HT_Hash(str, key): string entries are told apart by their stored hash first.
+// `hash` must be HT_Hash(str, key). A borrowed key is found by identity (the program passes the
+// same string of its image it was made with); other string entries are told apart by their stored
+// hash before their bytes.
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
     for (; e; e = e->next)
-      if (e->hash == hash && e->intKey == key && e->strKey && HT_SameKey(e->strKey, str)) return e;
+      if (e->intKey == key && (e->strKey == str || (e->hash == hash && e->strKey && HT_SameKey(e->strKey, str))))
+        return e;
   } else {
     for (; e; e = e->next)
       if (e->intKey == key && !e->strKey) return e;
@@ -178,14 +188,25 @@ inline HashEntry* HT_GetEntry(const HashTable* ht, const char* str, int32_t key)
 inline int HT_Exists(const HashTable* ht, const char* str, int32_t key) {
   return HT_Find(ht, str, key) != nullptr;
 }
-// Appends a new entry with null data for a key known to be absent (growth rule applied). The slow
-// half of HT_GetOrCreateEntryPH; not for other callers.
+// Appends a new entry with null data at the end of its chain for a key the caller has just found
+// absent (growth rule applied; the key is not looked for again). The slow half of
+// HT_GetOrCreateEntryPH.
 HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
 
 // The existing entry for the key, or a new one with null data at the end of its chain.
 inline HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = HT_FindPH(ht, hash, str, key);
   return e ? e : HT_AppendAbsentPH(ht, hash, str, key);
+}
+
+// HT_GetOrCreateEntryPH, except that a new entry keeps `str` itself as its key instead of a copy:
+// str must stay unchanged while the entry lives (a string of the loaded program, which outlives
+// every table of its run).
+// Its slow half, as HT_AppendAbsentPH.
+HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
+inline HashEntry* HT_GetOrCreateEntryBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HashEntry* e = HT_FindPH(ht, hash, str, key);
+  return e ? e : HT_AppendAbsentBorrowedPH(ht, hash, str, key);
 }
 
 // Calls fn(data) when the key is present. 1 = found, 0 = absent.
@@ -228,6 +249,46 @@ HashEntry* HT_WalkEntries(const HashTable* ht, Fn fn) {
 HashEntry** HT_GetEntriesArray(const HashTable* ht);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
+
+// Gives an entry back to the allocator (its key with it unless borrowed); it must be in no table.
+// Inline for HT_ClearWith.
+inline char* HT_InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
+// The slab class for an entry whose key takes `bytes` (terminator included) after the entry, or
+// kSlabClassCount when none has room (the entry is then a malloc block of its own).
+inline unsigned HT_ClassForKey(size_t bytes) {
+  for (unsigned c = 1; c < kSlabClassCount; ++c)
+    if (bytes <= kSlabClassBytes[c] - sizeof(HashEntry)) return c;
+  return kSlabClassCount;
+}
+inline void HT_RecycleEntry(HashEntry* entry) {
+  if (entry->strKey != HT_InlineKeyOf(entry)) {
+    SlabGive(0, entry);  // an integer key or a borrowed one
+    return;
+  }
+  unsigned cls = HT_ClassForKey(std::strlen(entry->strKey) + 1);
+  if (cls < kSlabClassCount)
+    SlabGive(cls, entry);
+  else
+    FreeBlock(entry);
+}
+
+// Empties the table as HT_ClearReleasing does, with release(entry) inline: for the runner's
+// returning calls, whose small local tables are cleared at every return.
+template <typename Release>
+void HT_ClearWith(HashTable* ht, Release release) {
+  for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
+    HashEntry* e = ht->buckets[i];
+    if (!e) continue;
+    ht->buckets[i] = nullptr;
+    while (e) {
+      HashEntry* next = e->next;
+      --ht->entries;
+      e->next = nullptr;
+      if (release(e)) HT_RecycleEntry(e);
+      e = next;
+    }
+  }
+}
 
 // A detached entry made by this module (copies str). Link it with HT_AddEntry; free it with
 // HT_FreeEntry only while it is in no table (an entry a release callback kept is in none).

@@ -963,7 +963,8 @@ op_OPT_LOADSINGLEVARG_R_S: {
 op_OPT_LOADPARAM_S: {
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
   if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  // The key borrows the image's string: parameters are made at every call.
+  Variable* field = FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MoveVariable(field, &gStack[--gMachine.stackIndex]);
   NEXT_ALLOCATED();
 }

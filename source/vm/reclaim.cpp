@@ -74,8 +74,10 @@ bool DropTableEntry(HashEntry* entry) {
   return true;
 }
 
-bool ReleaseTableEntry(HashEntry* entry) {
-  if (!IsCursorTarget(TableValue(entry))) return DropTableEntry(entry);
+namespace {
+
+// The orphan half of ReleaseTableEntry.
+bool KeepOrphan(HashEntry* entry) {
   try {
     sOrphans.push_back(entry);
   } catch (const std::bad_alloc&) {
@@ -90,6 +92,17 @@ bool ReleaseTableEntry(HashEntry* entry) {
   }
   return false;
 }
+
+inline bool ReleaseInline(HashEntry* entry) {
+  Variable* v = TableValue(entry);
+  if (__builtin_expect(IsCursorTarget(v), 0)) return KeepOrphan(entry);
+  ReleaseString(v);
+  return true;
+}
+
+}  // namespace
+
+bool ReleaseTableEntry(HashEntry* entry) { return ReleaseInline(entry); }
 
 void DiscardTableValue(Variable* value) {
   if (!IsCursorTarget(value)) {
@@ -151,7 +164,7 @@ void ReleaseLocalTable(CallFrame* frame) {
     AdoptTable(t);
     return;
   }
-  HT_ClearReleasing(t, ReleaseTableEntry);
+  HT_ClearWith(t, ReleaseInline);
   if (sLocalTablePool.size() < kLocalTablePoolLimit && KeepInPool(t)) return;
   HT_Free(t, nullptr);
 }

@@ -164,3 +164,33 @@ TEST(HashTableEntries, MillionEntriesWalkInBucketOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HashTableEntries, BorrowedKeysAreTheCallersStringsAndAreNeverFreed) {
+  // Static storage: freeing it (or keeping a copy that differs) would show at once under ASan.
+  static char name[] = "param";
+  static char other[] = "other";
+  HashTable* ht = HT_Create(2);
+  HashEntry* e = HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(name), name, 0);
+  EXPECT_EQ(e->strKey, name);
+  EXPECT_EQ(HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(name), name, 0), e);
+  std::string copy = name;
+  EXPECT_EQ(HT_Find(ht, copy.c_str(), 0), e);  // equal bytes find it as well as the same pointer
+  EXPECT_EQ(HT_Find(ht, name, 1), nullptr);    // the integer part still counts
+  // A key already present as a copy is found, not borrowed a second time.
+  HashEntry* copied = HT_GetOrCreateEntry(ht, other, 0);
+  EXPECT_NE(copied->strKey, other);
+  EXPECT_EQ(HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(other), other, 0), copied);
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+  EXPECT_EQ(HT_Delete(ht, name, 0, nullptr), 1);
+  EXPECT_STREQ(name, "param");
+  for (int round = 0; round < 3; ++round) {
+    HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(name), name, 0);
+    HT_Clear(ht, nullptr);
+  }
+  EXPECT_STREQ(name, "param");
+  HT_Free(ht, nullptr);
+}
+
+}  // namespace
