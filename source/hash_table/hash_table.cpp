@@ -52,17 +52,22 @@ void ReleaseEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 // Bucket arrays and entry lists hold pointers to entries, not entries.
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
 
-// Bucket arrays of up to 8 heads are pool blocks; larger ones are zeroed allocations, which for
-// large arrays are untouched pages from the system: a big table costs resident memory only for
-// the buckets it uses.
-HashEntry** AllocateBuckets(uint32_t n) {
+// A one-bucket table keeps its head in its own record; bucket arrays of up to 8 heads are pool
+// blocks; larger ones are zeroed allocations, which for large arrays are untouched pages from the
+// system: a big table costs resident memory only for the buckets it uses.
+HashEntry** AllocateBuckets(HashTable* ht, uint32_t n) {
+  if (n == 1) {
+    ht->ownBucket = nullptr;
+    return &ht->ownBucket;
+  }
   size_t bytes = size_t{n} * kPointerBytes;
   if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, kPointerBytes));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
   return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
 }
 
-void ReleaseBuckets(HashEntry** buckets, uint32_t n) {
+void ReleaseBuckets(HashTable* ht, HashEntry** buckets, uint32_t n) {
+  if (buckets == &ht->ownBucket) return;
   size_t bytes = size_t{n} * kPointerBytes;
   if (bytes > BlockBytes(BlockSize::k64))
     std::free(buckets);
@@ -140,7 +145,7 @@ HashTable* HT_Create(uint32_t n) {
   if (n == 0) n = 1;
   HashTable* ht = static_cast<HashTable*>(PoolTake(BlockSize::k32));
   if (!ht) return nullptr;
-  HashEntry** buckets = AllocateBuckets(n);
+  HashEntry** buckets = AllocateBuckets(ht, n);
   if (!buckets) {
     PoolGive(BlockSize::k32, ht);
     return nullptr;
@@ -157,14 +162,14 @@ HashTable* HT_Create(uint32_t n) {
 void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
   if (!ht) return;
   HT_Clear(ht, freeData);
-  ReleaseBuckets(ht->buckets, ht->size);
+  ReleaseBuckets(ht, ht->buckets, ht->size);
   PoolGive(BlockSize::k32, ht);
 }
 
 void HT_FreeReleasing(HashTable* ht, HT_ReleaseFunction release) {
   if (!ht) return;
   HT_ClearReleasing(ht, release);
-  ReleaseBuckets(ht->buckets, ht->size);
+  ReleaseBuckets(ht, ht->buckets, ht->size);
   PoolGive(BlockSize::k32, ht);
 }
 
@@ -359,7 +364,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
   // Without memory for the new array the table keeps its buckets: only its load is off.
-  HashEntry** fresh = AllocateBuckets(n);
+  HashEntry** fresh = AllocateBuckets(ht, n);
   if (!fresh) return;
   HashEntry** old = ht->buckets;
   uint32_t oldSize = ht->size;
@@ -375,7 +380,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
       e = next;
     }
   }
-  ReleaseBuckets(old, oldSize);
+  ReleaseBuckets(ht, old, oldSize);
 }
 
 // Equivalent to visiting k = first..last in order and moving the entry found for k (the first

@@ -67,6 +67,7 @@ struct HashTable {
   uint32_t minSize;    // deletions never shrink below this (the initial bucket count)
   int32_t entries;     // number of entries
   HashEntry** buckets; // size chain heads, null when empty
+  HashEntry* ownBucket; // the chain head of a one-bucket table (`buckets` then points here)
 };
 
 // Callback types. The walks read an entry's `next` only after its callback returned, so a callback
@@ -152,14 +153,14 @@ inline bool HT_SameKey(const char* a, const char* b) {
 
 // First entry of the chain matching the key: with a string part, same intKey and equal non-null
 // strKey; without, same intKey and null strKey. Inline because it is the interpreter's field access.
-// `hash` must be HT_Hash(str, key). A borrowed key is found by identity (the program passes the
-// same string of its image it was made with); other string entries are told apart by their stored
-// hash before their bytes.
+// `hash` must be HT_Hash(str, key). String entries are told apart by their stored hash first; a
+// borrowed key is then matched by identity (the program passes the same string of its image it
+// was made with) before its bytes are compared.
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
   HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
     for (; e; e = e->next)
-      if (e->intKey == key && (e->strKey == str || (e->hash == hash && e->strKey && HT_SameKey(e->strKey, str))))
+      if (e->hash == hash && e->intKey == key && (e->strKey == str || (e->strKey && HT_SameKey(e->strKey, str))))
         return e;
   } else {
     for (; e; e = e->next)

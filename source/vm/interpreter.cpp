@@ -283,7 +283,7 @@ op_SDUMP:
 
 op_MADD_S:
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
-  FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   NEXT_ALLOCATED();
 
 op_MADD_N:
@@ -317,7 +317,7 @@ op_MADD_R: {
 
 op_OPT_MALS_S: {
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  Variable* field = FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MALS_FINISH(field, "BC_OPT_MALS_S");
 }
 
@@ -963,7 +963,7 @@ op_OPT_LOADSINGLEVARG_R_S: {
 op_OPT_LOADPARAM_S: {
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
   if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
-  // The key borrows the image's string: parameters are made at every call.
+  // Field names of the image are borrowed, not copied: the image outlives every table of its run.
   Variable* field = FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MoveVariable(field, &gStack[--gMachine.stackIndex]);
   NEXT_ALLOCATED();
