@@ -10,17 +10,21 @@
 //
 // Table order -- the order of every whole-table walk and of every program iteration -- is bucket 0
 // to size-1, each chain from its head. Programs observe it, so these rules are fixed:
-//   - HT_Add, HT_AddPH, HT_GetOrCreateEntry(PH) link a new entry at the END of its chain;
+//   - HT_Add, HT_AddPH, HT_GetOrCreateEntry(PH), HT_GetOrCreateEntryBorrowedPH link a new entry
+//     at the END of its chain;
 //     HT_UnsafeAdd(PH), HT_AddEntry, rehashing and HT_ReIndex link at the HEAD.
 //   - Growth: after an insertion (entries already counting it), when 5*entries >= 3*size the
 //     table doubles. Integer arithmetic: a load of exactly 0.6 grows.
-//   - Shrink: after HT_Delete, when size/2 >= minSize and 4*entries < size, the table halves.
+//   - Shrink: after HT_Delete(Releasing), when size/2 >= minSize and 4*entries < size, the table
+//     halves.
 //   - Rehash walks the old buckets from 0 and each chain from its head, linking at the head of the
 //     new chains; entries are moved, never copied, so HashEntry pointers stay valid.
 //
 // Data pointers and values are opaque: the table never looks inside them and lets go of them only
 // through the callback passed to HT_Clear / HT_Free / HT_Delete or their Releasing forms. No
-// operation raises an error; only HT_Free and HT_FreeReleasing accept a null table. Running out of memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are not synchronised: one thread at a time.
+// operation raises an error; only HT_Free and HT_FreeReleasing accept a null table. Running out of
+// memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are
+// not synchronised: one thread at a time.
 #pragma once
 
 #include <cstddef>
