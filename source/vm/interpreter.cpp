@@ -177,17 +177,13 @@ const char* TrapText(uint8_t reason) {
   }
 }
 
-}  // namespace
-
-int RENV_Run(int argc, char** argv) {
+// The dispatch loop, instantiated twice. A host that set a step limit (the fuzzers, tests) gets
+// the counting loop, which spends the budget before every instruction; the console runner never
+// sets one and gets the loop without the count: two instructions fewer per executed instruction,
+// about 7% of a loop over globals. Returns when the run has stopped, for whatever reason.
+template <bool kCounted>
+void Interpret() {
   using namespace renv;
-  StartRun(argc, argv);
-  int32_t startTime = CurrentMilliseconds();
-  if (__builtin_expect(gOutOfMemory, 0)) {
-    RuntimeError("Out of memory (starting the run)");
-    return Shutdown(startTime);
-  }
-
   // One handler per opcode of the list, in its order, between the empty slot 0 and the trap.
   static const void* const kLabels[kDispatchCount] = {
       &&op_NOP,
@@ -202,14 +198,15 @@ int RENV_Run(int argc, char** argv) {
   Instruction* ip = code;
   bool flag = false;
   // One more than the limit: the budget is spent before each instruction runs.
-  uint64_t budget = gMachine.stepLimit ? gMachine.stepLimit + 1 : UINT64_MAX;
+  [[maybe_unused]] uint64_t budget = gMachine.stepLimit + 1;
 
 #define R(x) gRegisters[x]
 #define STR_A gMachine.strings[ip->a.i]
 #define HASH_A gMachine.stringHashes[ip->a.i]
 #define DISPATCH()                       \
   do {                                   \
-    if (--budget == 0) goto step_limit;  \
+    if constexpr (kCounted)              \
+      if (--budget == 0) goto step_limit;  \
     goto* kLabels[ip->opcode];           \
   } while (0)
 #define NEXT() \
@@ -978,7 +975,8 @@ op_TRAP: {
 out_of_memory:
   FAIL("Out of memory (%s)", kOpcodes[ip->opcode].name.data());
 
-step_limit:
+step_limit:  // reached only in the counting loop
+  __attribute__((unused));
   gMachine.instruction = ip;
   RuntimeError("Step limit reached");
 
@@ -995,5 +993,21 @@ stopped:
 #undef STACK_FORM
 #undef MALS_FINISH
 #undef PUSH_SLOT
+  return;
+}
+
+}  // namespace
+
+int RENV_Run(int argc, char** argv) {
+  StartRun(argc, argv);
+  int32_t startTime = CurrentMilliseconds();
+  if (__builtin_expect(gOutOfMemory, 0)) {
+    RuntimeError("Out of memory (starting the run)");
+    return Shutdown(startTime);
+  }
+  if (gMachine.stepLimit)
+    Interpret<true>();
+  else
+    Interpret<false>();
   return Shutdown(startTime);
 }
