@@ -37,8 +37,7 @@ HashTable* EditableTable(const Variable* arg, const char* commandName) {
 
 Variable* CopyToHeap(const Variable* v) {
   Variable* copy = NewVariable();
-  *copy = *v;
-  if (v->type == STR) copy->string = DuplicateString(v->string);
+  CopyVariable(copy, v);
   return copy;
 }
 

@@ -23,15 +23,15 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   char scratchB[kTextScratchBytes];
   const char* a = BorrowText(left, kTextPrecision, scratchA);
   const char* b = BorrowText(right, kTextPrecision, scratchB);
-  size_t lengthA = std::strlen(a);
-  size_t lengthB = std::strlen(b);
-  char* joined = static_cast<char*>(AllocateOrReport(CheckedAdd(lengthA + lengthB, 1)));
+  size_t lengthA = left->type == STR ? StringLength(left) : std::strlen(a);
+  size_t lengthB = right->type == STR ? StringLength(right) : std::strlen(b);
+  char* joined = NewString(CheckedAdd(lengthA, lengthB));
   if (!joined) {
     ClearVariable(dst);
     return;
   }
   std::memcpy(joined, a, lengthA);
-  std::memcpy(joined + lengthA, b, lengthB + 1);
+  std::memcpy(joined + lengthA, b, lengthB + 1);  // with its terminator
   SetOwnedString(dst, joined);
 }
 
@@ -114,7 +114,7 @@ void OpSizeof(Variable* dst, const Variable* src) {
 
 void OpLen(Variable* dst, const Variable* src) {
   char scratch[kTextScratchBytes];
-  size_t length = std::strlen(BorrowText(src, kTextPrecision, scratch));
+  size_t length = src->type == STR ? StringLength(src) : std::strlen(BorrowText(src, kTextPrecision, scratch));
   StoreNumber(dst, static_cast<double>(length));
 }
 

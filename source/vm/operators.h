@@ -10,7 +10,7 @@
 //
 // Aliasing rule of every binary operator Op(dst, left, right): dst must be the place of `left` or of
 // `right` (or both: A == B). Both operands are read completely before dst is written; the operand
-// that is not dst is never modified. Writing dst frees the string it held and drops a table
+// that is not dst is never modified. Writing dst drops the string it held and drops a table
 // reference. Booleans are NUM 1 / NUM 0. "The number of" a value is NumberOf (value.h).
 //
 // Numeric fast paths (both operands NUM) are inline so the dispatch loop pays no call for them.
@@ -162,7 +162,7 @@ inline void OpIntInPlace(Variable* a) { StoreNumber(a, TruncateNumber(NumberOf(a
 // --- Conversions from a source register (76, 78, 80, 82, 83) ----------------------------------
 // dst and src may be the same place; src is read before dst is written.
 
-// dst := text form of src (a STR is duplicated); when dst is src and holds a STR, nothing changes.
+// dst := text form of src (a STR is shared); when dst is src and holds a STR, nothing changes.
 void OpStr(Variable* dst, const Variable* src);
 inline void OpNum(Variable* dst, const Variable* src) { StoreNumber(dst, NumberOf(src)); }
 inline void OpInt(Variable* dst, const Variable* src) { StoreNumber(dst, TruncateNumber(NumberOf(src))); }

@@ -38,7 +38,7 @@ class TableCommandsTest : public ::testing::Test {
     for (const Entry& e : entries) {
       Variable* v = NewVariable();
       *v = e.value.v;
-      if (v->type == STR) v->string = DuplicateString(v->string);
+      if (e.value.text) SetStringCopy(v, e.value.text);
       if (auto* k = std::get_if<int32_t>(&e.key)) {
         HT_Add(t, nullptr, *k, v);
       } else {
