@@ -35,6 +35,25 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   SetOwnedString(dst, joined);
 }
 
+void OpAddPopped(Variable* popped, Variable* reg0) {
+  if (popped->type != STR || HeaderOf(popped->string)->references != 1) {
+    OpAddSlow(reg0, popped, reg0);
+    ClearVariable(popped);
+    return;
+  }
+  // The popped value alone holds its string, so reg0 cannot share it: the bytes appended never
+  // lie in the block that grows.
+  char scratch[kTextScratchBytes];
+  const char* text = BorrowText(reg0, kTextPrecision, scratch);
+  size_t length = reg0->type == STR ? StringLength(reg0) : std::strlen(text);
+  if (!AppendToString(popped, text, length)) {
+    ClearVariable(reg0);
+    ClearVariable(popped);
+    return;
+  }
+  MoveVariable(reg0, popped);
+}
+
 void OpEqSlow(Variable* dst, const Variable* left, const Variable* right, bool negate) {
   bool equal;
   if (left->type == NUM && right->type == STR)

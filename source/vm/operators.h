@@ -33,6 +33,10 @@ namespace renv::vm {
 // --- Slow paths (any operand not NUM); call the inline operators below instead ---------------
 
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right);
+// The stack form of OpAdd when not both operands are NUM; it consumes the popped value. A string
+// that only the popped value holds is extended where it lies instead of being copied, so a chain of
+// concatenations (a + b + c + ...) copies its growing left part once, not at every step.
+void OpAddPopped(Variable* popped, Variable* reg0);
 void OpEqSlow(Variable* dst, const Variable* left, const Variable* right, bool negate);
 void OpOrderSlow(Variable* dst, const Variable* left, const Variable* right, int relation);
 
@@ -178,6 +182,15 @@ template <void (*Op)(Variable*, const Variable*, const Variable*)>
 inline void StackForm(Variable* popped, Variable* reg0) {
   Op(reg0, popped, reg0);
   ClearVariable(popped);
+}
+template <>
+inline void StackForm<OpAdd>(Variable* popped, Variable* reg0) {
+  if (popped->type == NUM && reg0->type == NUM) {
+    reg0->number = popped->number + reg0->number;
+    popped->type = UNSET;
+    return;
+  }
+  OpAddPopped(popped, reg0);
 }
 
 }  // namespace renv::vm

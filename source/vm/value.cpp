@@ -69,6 +69,19 @@ void FreeStringBuffer(char* buffer) {
   if (buffer) std::free(HeaderOf(buffer));
 }
 
+bool AppendToString(Variable* place, const char* s, size_t length) {
+  assert(HeaderOf(place->string)->references == 1);
+  size_t oldLength = StringLength(place);
+  size_t newLength = CheckedAdd(oldLength, length);
+  char* grown = ResizeStringBuffer(const_cast<char*>(place->string), CheckedAdd(newLength, 1));
+  if (!grown) return false;
+  std::memcpy(grown + oldLength, s, length);
+  grown[newLength] = '\0';
+  HeaderOf(grown)->length = newLength;
+  place->string = grown;
+  return true;
+}
+
 char* UniqueString(Variable* v) {
   CheckLength(v->string);
   if (HeaderOf(v->string)->references == 1) return const_cast<char*>(v->string);

@@ -187,6 +187,11 @@ inline void SetStringCopy(Variable* place, const char* s) {
 // The length of a STR's string, in constant time.
 inline size_t StringLength(const Variable* v) { return StringLength(v->string); }
 
+// Appends `length` bytes at s (none of them 0, and not inside the place's own string) to the
+// string of a STR place that is its only holder, growing the block where it lies when the heap
+// allows. False when memory ran out: the place is unchanged.
+bool AppendToString(Variable* place, const char* s, size_t length);
+
 // The bytes of a STR's string, made the place's own first (copied when another holder shares it),
 // for a writer that changes them in place. The writer must not write a 0 byte. Never null: a copy
 // that finds no memory is the empty string (the flag is up and the run stops).
