@@ -138,9 +138,9 @@ inline void ClearVariable(Variable* place) {
 // onto itself leaves it unchanged.
 inline void CopyVariable(Variable* place, const Variable* src) {
   if (place == src) return;
-  if (src->type == STR) ShareString(src->string);
-  ReleaseString(place);
+  ReleaseString(place);  // cannot free src's string: src holds a reference of its own
   *place = *src;
+  if (src->type == STR) ShareString(src->string);
 }
 
 // Moves src into place: place's old string is dropped, the string pointer is handed over, and src
