@@ -1,7 +1,8 @@
 // How a command takes its arguments and builds its result (the calling convention's helpers).
 //
-// Arguments are converted in place: the system-call opcode frees whatever strings the slots hold
-// afterwards. Integers come from numbers only through renv::ToInt32/ToInt64 (truncation toward
+// Arguments are converted in place: the system-call opcode drops whatever strings the slots hold
+// afterwards. A slot's string may be shared with other places: a command that writes into it
+// makes it the slot's own first (UniqueString). Integers come from numbers only through renv::ToInt32/ToInt64 (truncation toward
 // zero, saturating, NaN -> 0). Missing arguments below a command's minimum read as UNSET slots:
 // the system-call opcode guarantees that, so commands index their required arguments freely.
 #pragma once
@@ -37,7 +38,7 @@ inline float FloatArg(Variable* arg) {
   if (d < -FLT_MAX) return -std::numeric_limits<float>::infinity();
   return static_cast<float>(d);
 }
-// The argument's text at the system's precision (the slot becomes a STR that still owns it).
+// The argument's text at the system's precision (the slot becomes a STR that still holds it).
 inline const char* TextArg(Variable* arg) { return ToString(arg, kTextPrecision); }
 
 // The lowest id from 1 to last for which exists answers 0, or `none` when every one is taken: how
@@ -62,15 +63,15 @@ inline Variable NumberResult(double n) {
   v.number = n;
   return v;
 }
-// Takes over a malloc'd string.
-inline Variable StringResult(char* owned) {
+// Takes over the caller's reference to a string (value.h: NewString, DuplicateString, ...).
+inline Variable StringResult(const char* owned) {
   Variable v;
   v.type = STR;
   v.string = owned;
   return v;
 }
 // Hands an argument's own string over as the result; the slot becomes UNSET so that the pop
-// after the call does not free it. The slot must hold a STR.
+// after the call does not drop it. The slot must hold a STR.
 inline Variable TakeStringArg(Variable* arg) {
   Variable v = *arg;
   arg->type = UNSET;

@@ -78,7 +78,8 @@ FileRecord* FileFor(Variable* idArg, char mode, const char* commandName) {
   return record;
 }
 
-// A growing byte buffer for the readers; the result is handed over as a zero-terminated string.
+// A growing byte buffer for the readers; the result is handed over as a string (which ends at a
+// 0 byte read from the file).
 // When it cannot grow it stops taking bytes and `full` is set (the out-of-memory flag is up, so
 // the run ends after the command).
 struct ByteBuffer {
@@ -91,7 +92,7 @@ struct ByteBuffer {
   bool Append(int c) {
     if (length + 1 >= capacity) {
       size_t grown = capacity ? CheckedMultiply(capacity, 2) : 64;
-      char* bigger = static_cast<char*>(ReallocateOrReport(bytes, grown));
+      char* bigger = ResizeStringBuffer(bytes, grown);
       if (!bigger) {
         full = true;
         return false;
@@ -102,14 +103,14 @@ struct ByteBuffer {
     bytes[length++] = static_cast<char>(c);
     return true;
   }
-  // The text, or null when memory ran out.
+  // The text as a string, or null when memory ran out.
   char* Release() {
     if (full || !Append('\0')) return nullptr;
-    char* out = bytes;
+    char* out = FinishString(bytes, length - 1);
     bytes = nullptr;
     return out;
   }
-  ~ByteBuffer() { std::free(bytes); }
+  ~ByteBuffer() { FreeStringBuffer(bytes); }
 };
 
 Variable TextResult(ByteBuffer& buffer) {

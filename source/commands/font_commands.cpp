@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "commands/command_args.h"
 #include "commands/window_text.h"
@@ -53,12 +54,11 @@ Variable CreateFontLegacy(int32_t argc, Variable* args) {
 Variable LoadFont(int32_t, Variable* args) {
   int32_t id = LowestFreeFontId();
   if (id == kNoFreeId) return UnsetResult();
-  // The loader appends ".txt" and ".png" itself, so the program's extension goes. The name is
-  // the argument's own text, which the call owns and frees afterwards.
-  TextArg(&args[0]);
-  char* name = args[0].string;
-  if (char* dot = std::strrchr(name, '.')) *dot = '\0';
-  return WIN_LoadFont(id, name) ? NumberResult(id) : UnsetResult();
+  // The loader appends ".txt" and ".png" itself, so the program's extension goes. The argument's
+  // string may be shared with other places, so the name is cut in a copy.
+  std::string name = TextArg(&args[0]);
+  if (size_t dot = name.rfind('.'); dot != std::string::npos) name.erase(dot);
+  return WIN_LoadFont(id, name.c_str()) ? NumberResult(id) : UnsetResult();
 }
 
 Variable LoadFontLegacy(int32_t, Variable* args) {

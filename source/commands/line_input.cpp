@@ -10,21 +10,22 @@
 
 namespace {
 
-// One line of standard input without its line feed; at the end of input, what was read so far.
+// One line of standard input without its line feed (as a string), at the end of input what was read
+// so far.
 // Null when the line does not fit in memory (the out-of-memory flag is up, so the run ends after
 // the command; the rest of the line stays unread).
 char* ReadConsoleLine() {
   std::fflush(stdout);
   size_t capacity = 64;
   size_t length = 0;
-  char* line = static_cast<char*>(AllocateOrReport(capacity));
+  char* line = ResizeStringBuffer(nullptr, capacity);
   if (!line) return nullptr;
   for (int c; (c = std::getchar()) != EOF && c != '\n';) {
     if (length + 1 >= capacity) {
       size_t grown = CheckedMultiply(capacity, 2);
-      char* bigger = static_cast<char*>(ReallocateOrReport(line, grown));
+      char* bigger = ResizeStringBuffer(line, grown);
       if (!bigger) {
-        std::free(line);
+        FreeStringBuffer(line);
         return nullptr;
       }
       line = bigger;
@@ -32,8 +33,7 @@ char* ReadConsoleLine() {
     }
     line[length++] = static_cast<char>(c);
   }
-  line[length] = '\0';
-  return line;
+  return FinishString(line, length);
 }
 
 }  // namespace

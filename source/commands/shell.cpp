@@ -39,7 +39,7 @@ Variable Capture(int32_t, Variable* args) {
     if (length + keep + 1 > capacity) {
       size_t grown = capacity ? capacity * 2 : 256;
       while (grown < length + keep + 1) grown = CheckedMultiply(grown, 2);
-      char* bigger = static_cast<char*>(ReallocateOrReport(text, grown));
+      char* bigger = ResizeStringBuffer(text, grown);
       if (!bigger) {
         outOfMemory = true;  // the run ends after the command; the command still finishes
         continue;
@@ -51,16 +51,11 @@ Variable Capture(int32_t, Variable* args) {
     length += keep;
   }
   pclose(pipe);
-  if (!sawOutput) {
-    std::free(text);
+  if (!sawOutput || outOfMemory) {
+    FreeStringBuffer(text);
     return UnsetResult();
   }
-  if (outOfMemory) {
-    std::free(text);
-    return UnsetResult();
-  }
-  if (!text) text = static_cast<char*>(AllocateOrReport(1));
+  if (!text) text = ResizeStringBuffer(nullptr, 1);
   if (!text) return UnsetResult();
-  text[length] = '\0';
-  return StringResult(text);
+  return StringResult(FinishString(text, length));
 }

@@ -10,13 +10,12 @@
 
 namespace {
 
-// A new zero-terminated copy of len bytes at s, or null when memory ran out (the flag is up, so the
+// A new string with a copy of len bytes at s, or null when memory ran out (the flag is up, so the
 // run ends after the command).
 char* CopyBytes(const char* s, size_t len) {
-  char* out = static_cast<char*>(AllocateOrReport(CheckedAdd(len, 1)));
+  char* out = NewString(len);
   if (!out) return nullptr;
   std::memcpy(out, s, len);
-  out[len] = '\0';
   return out;
 }
 
@@ -33,11 +32,10 @@ bool AddPiece(HashTable* table, int32_t key, const char* s, size_t len) {
   if (!piece) return false;
   Variable* v = AddTableValue(table, nullptr, key);
   if (!v) {
-    std::free(piece);
+    DropString(piece);
     return true;
   }
-  v->type = STR;
-  v->string = piece;
+  SetOwnedString(v, piece);
   return true;
 }
 
@@ -47,9 +45,10 @@ Variable CopyResult(const char* s, size_t len) {
   return copy ? StringResult(copy) : UnsetResult();
 }
 
+// Converts the argument's own string in place (copied first when another place shares it).
 Variable ConvertCase(Variable* arg, char from, char to) {
   TextArg(arg);
-  for (char* p = arg->string; *p; ++p) {
+  for (char* p = UniqueString(arg); *p; ++p) {
     if (*p >= from && *p <= from + 25) *p = static_cast<char>(*p - from + to);
   }
   return TakeStringArg(arg);
@@ -60,7 +59,7 @@ Variable ConvertCase(Variable* arg, char from, char to) {
 Variable SplitStr(int32_t, Variable* args) {
   const char* s = TextArg(&args[0]);
   const char* sep = TextArg(&args[1]);
-  size_t sepLen = std::strlen(sep);
+  size_t sepLen = StringLength(&args[1]);
   HashTable* table = NewHashTable(1);
   if (!table) return UnsetResult();  // out of memory: the run stops after the command
   int32_t key = 0;
@@ -71,26 +70,26 @@ Variable SplitStr(int32_t, Variable* args) {
         return TableResult(table);  // out of memory: the run stops after the command
     }
   }
-  if (*rest) AddPiece(table, key, rest, std::strlen(rest));
+  if (*rest) AddPiece(table, key, rest, StringLength(&args[0]) - static_cast<size_t>(rest - s));
   return TableResult(table);
 }
 
 Variable LeftStr(int32_t, Variable* args) {
   const char* s = TextArg(&args[0]);
-  size_t n = std::strlen(s);
+  size_t n = StringLength(&args[0]);
   return CopyResult(s, ClampedPosition(&args[1], n));
 }
 
 Variable RightStr(int32_t, Variable* args) {
   const char* s = TextArg(&args[0]);
-  size_t n = std::strlen(s);
+  size_t n = StringLength(&args[0]);
   size_t p = ClampedPosition(&args[1], n);
   return CopyResult(s + p, n - p);
 }
 
 Variable MidStr(int32_t argc, Variable* args) {
   const char* s = TextArg(&args[0]);
-  size_t n = std::strlen(s);
+  size_t n = StringLength(&args[0]);
   size_t p = ClampedPosition(&args[1], n);
   size_t c = argc >= 3 ? ClampedPosition(&args[2], n - p) : (p < n ? 1 : 0);
   return CopyResult(s + p, c);
@@ -99,7 +98,7 @@ Variable MidStr(int32_t argc, Variable* args) {
 Variable InStr(int32_t argc, Variable* args) {
   const char* s = TextArg(&args[0]);
   const char* pattern = TextArg(&args[1]);
-  size_t n = std::strlen(s);
+  size_t n = StringLength(&args[0]);
   size_t start = argc >= 3 ? ClampedPosition(&args[2], n) : 0;
   if (!*pattern) return NumberResult(-1);
   const char* hit = std::strstr(s + start, pattern);
@@ -114,9 +113,9 @@ Variable ReplaceStr(int32_t argc, Variable* args) {
   const char* replacement = TextArg(&args[2]);
   if (!*pattern) return TakeStringArg(&args[0]);
 
-  size_t n = std::strlen(s);
-  size_t patternLen = std::strlen(pattern);
-  size_t replacementLen = std::strlen(replacement);
+  size_t n = StringLength(&args[0]);
+  size_t patternLen = StringLength(&args[1]);
+  size_t replacementLen = StringLength(&args[2]);
   bool firstOnly = argc >= 4;
   size_t start = firstOnly ? ClampedPosition(&args[3], n) : 0;
 
@@ -129,7 +128,7 @@ Variable ReplaceStr(int32_t argc, Variable* args) {
   // A result too large for any memory (the size does not even fit in a size_t) is refused
   // without trying, like one that does not fit now.
   size_t outLen = CheckedAdd(n - count * patternLen, CheckedMultiply(count, replacementLen));
-  char* out = static_cast<char*>(AllocateOrReport(CheckedAdd(outLen, 1)));
+  char* out = NewString(outLen);
   if (!out) return UnsetResult();
   char* w = out;
   const char* r = s;

@@ -3,8 +3,9 @@
 // The calling convention is the machine's (vm/host.h); on top of it, every command relies on:
 //   - Arguments are converted in place (ToNumber, ToString at precision 8); an integer is taken
 //     from a number with renv::ToInt32 (saturating, NaN -> 0).
-//   - A STR result owns a new malloc'd string (or an argument's string, after setting that
-//     argument to UNSET); a TBL result has NewVariable values. UNSET is no result.
+//   - A STR result holds a reference to a string of vm/value.h (a new one, or an argument's,
+//     after setting that argument to UNSET); a TBL result's values live in its entries
+//     (AddTableValue). UNSET is no result.
 //   - Failures go through RuntimeError ("... (SYS_FILE_READ)"); the command then returns normally
 //     (UNSET unless documented otherwise) and the run stops after the call.
 #pragma once

@@ -28,6 +28,6 @@ void SYS_SetJustification(int32_t justification);
 // cursor over a snapshot of the screen (image 65538, which exists only while it runs), and ends on
 // return (13) or line feed (10), or when the window is closed, with the text typed so far.
 // maxLength < 1 means no maximum; numeric input accepts only digits, a leading "-" and one ".".
-// Returns a new malloc'd string. Restores the drawing target, colour, auto-redraw and caret line
+// Returns a new string (vm/value.h). Restores the drawing target, colour, auto-redraw and caret line
 // start it found, and leaves the caret at the start of the line below the input.
 char* SYS_WindowReadLine(int32_t maxLength, bool numeric);

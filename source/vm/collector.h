@@ -55,8 +55,8 @@ void MoveTableValue(Variable* to, Variable* from);
 void DiscardTableValue(Variable* value);
 
 // `place` := a deep copy of `source` (not the same place): tables are copied recursively into new
-// program tables, shared sub-tables stay shared and cycles below the top are reproduced; a string
-// gets its own copy. Any nesting depth: the walk keeps its own stack, not the C stack.
+// program tables, shared sub-tables stay shared and cycles below the top are reproduced; a string,
+// being immutable, is shared. Any nesting depth: the walk keeps its own stack, not the C stack.
 void DeepCopyVariable(Variable* place, const Variable* source);
 
 // --- For the runner (interpreter start and shutdown) ------------------------------------------

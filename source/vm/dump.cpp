@@ -28,7 +28,7 @@ static_assert(sizeof(kBlanks) == kMaxDumpIndent + 1);
 void PrintValue(FILE* out, const Variable* v) {
   switch (v->type) {
     case NUM: std::fprintf(out, "NUM, %.8f\n", v->number); break;
-    case STR: std::fprintf(out, "STR, \"%s\" (%p)\n", v->string, static_cast<void*>(v->string)); break;
+    case STR: std::fprintf(out, "STR, \"%s\" (%p)\n", v->string, static_cast<const void*>(v->string)); break;
     case LBL: std::fprintf(out, "LBL, %d\n", v->label); break;
     case TBL:
       std::fprintf(out, "TBL, %d entries (%p)\n", HT_EntryCount(v->table), static_cast<void*>(v->table));

@@ -11,9 +11,9 @@
 //     args[0] is the first argument in source order, args[argc - 1] the last.
 //   - The slots from args[argc] up to args[kMinimumArgumentSlots - 1] hold UNSET, so a command may
 //     read its required arguments without checking argc.
-//   - The result is a complete Variable, which lands in register 0; a STR result owns its string,
-//     a TBL result comes from NewHashTable (vm/collector.h).
-//   - After the call the machine pops the arguments and frees every string they still hold.
+//   - The result is a complete Variable, which lands in register 0; a STR result holds one
+//     reference to its string (vm/value.h), a TBL result comes from NewHashTable (vm/collector.h).
+//   - After the call the machine pops the arguments and drops every string they still hold.
 //   - A command reports a failure through RuntimeError (vm/errors.h) and returns normally; the run
 //     stops after the call. One that runs out of memory raises the allocation flag
 //     (common/allocation.h) and the run ends with "Out of memory (SYS_...)" naming it.

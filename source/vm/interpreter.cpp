@@ -399,7 +399,7 @@ op_MSTACK:
   NEXT();
 
 op_MSET_S:
-  SetStringCopy(gMachine.memory, STR_A);
+  SetSharedString(gMachine.memory, STR_A);
   NEXT_ALLOCATED();
 
 op_MSET_N:
@@ -459,7 +459,7 @@ op_CLR_R:
   NEXT();
 
 op_LOAD_R_S:
-  SetStringCopy(&R(ip->a.i), gMachine.strings[ip->b.i]);
+  SetSharedString(&R(ip->a.i), gMachine.strings[ip->b.i]);
   NEXT_ALLOCATED();
 
 op_LOAD_R_N:
@@ -526,7 +526,7 @@ op_PUSH_N: {
 
 op_PUSH_S: {
   PUSH_SLOT(slot);
-  SetStringCopy(slot, STR_A);
+  SetSharedString(slot, STR_A);
   NEXT_ALLOCATED();
 }
 

@@ -27,6 +27,7 @@
 #include "vm/machine.h"
 #include "contract/opcodes.h"
 #include "vm/renv.h"
+#include "vm/value.h"
 
 using namespace renv::vm;
 
@@ -77,11 +78,33 @@ struct ImageReader {
     at += static_cast<size_t>(n);
     return s;
   }
+
+  // The same bytes as a string (vm/value.h) with one reference, up to the first 0 byte if any, or
+  // null (and `failed`) when they are not there.
+  char* String(int32_t n) {
+    if (n < 0 || !Has(static_cast<uint64_t>(n))) {
+      failed = true;
+      malformed = n < 0;
+      return nullptr;
+    }
+    const char* bytes = reinterpret_cast<const char*>(data.data() + at);
+    char* s = NewString(strnlen(bytes, static_cast<size_t>(n)));
+    if (!s) {
+      failed = outOfMemory = true;
+      return nullptr;
+    }
+    std::memcpy(s, bytes, StringLength(s));
+    at += static_cast<size_t>(n);
+    return s;
+  }
 };
 
 void FreeImageTables() {
   for (int32_t i = 0; i < gMachine.filenameCount && gMachine.filenames; ++i) std::free(gMachine.filenames[i].name);
-  for (int32_t i = 0; i < gMachine.stringCount && gMachine.strings; ++i) std::free(gMachine.strings[i]);
+  // A value that still shares one of the strings keeps it alive.
+  for (int32_t i = 0; i < gMachine.stringCount && gMachine.strings; ++i) {
+    if (gMachine.strings[i]) DropString(gMachine.strings[i]);
+  }
   std::free(gMachine.filenames);
   std::free(gMachine.strings);
   std::free(gMachine.stringHashes);
@@ -193,7 +216,7 @@ bool Load(std::span<const unsigned char> data) {
       gMachine.stringHashes = gMachine.strings ? static_cast<uint32_t*>(in.Table(static_cast<size_t>(strings), sizeof(uint32_t))) : nullptr;
       gMachine.stringCount = gMachine.stringHashes ? strings : 0;
       for (int32_t i = 0; i < gMachine.stringCount && !in.failed; ++i) {
-        gMachine.strings[i] = in.Text(in.Int());
+        gMachine.strings[i] = in.String(in.Int());
         if (gMachine.strings[i]) gMachine.stringHashes[i] = HT_StringHash(gMachine.strings[i]);
       }
     }

@@ -74,7 +74,7 @@ struct Machine {
   int32_t filenameCount;
   FilenameEntry* filenames;  // null when empty
   int32_t stringCount;
-  char** strings;          // null when empty
+  char** strings;          // null when empty; strings (vm/value.h) the image holds a reference to
   uint32_t* stringHashes;  // HT_StringHash of each string, computed at load
   // The program. instructions[instructionCount] is a sentinel BC_END added by the loader, so
   // running past the last instruction ends the run as BC_END does and jump targets may name it.

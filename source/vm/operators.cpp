@@ -23,16 +23,35 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   char scratchB[kTextScratchBytes];
   const char* a = BorrowText(left, kTextPrecision, scratchA);
   const char* b = BorrowText(right, kTextPrecision, scratchB);
-  size_t lengthA = std::strlen(a);
-  size_t lengthB = std::strlen(b);
-  char* joined = static_cast<char*>(AllocateOrReport(CheckedAdd(lengthA + lengthB, 1)));
+  size_t lengthA = left->type == STR ? StringLength(left) : std::strlen(a);
+  size_t lengthB = right->type == STR ? StringLength(right) : std::strlen(b);
+  char* joined = NewString(CheckedAdd(lengthA, lengthB));
   if (!joined) {
     ClearVariable(dst);
     return;
   }
   std::memcpy(joined, a, lengthA);
-  std::memcpy(joined + lengthA, b, lengthB + 1);
+  std::memcpy(joined + lengthA, b, lengthB + 1);  // with its terminator
   SetOwnedString(dst, joined);
+}
+
+void OpAddPopped(Variable* popped, Variable* reg0) {
+  if (popped->type != STR || HeaderOf(popped->string)->references != 1) {
+    OpAddSlow(reg0, popped, reg0);
+    ClearVariable(popped);
+    return;
+  }
+  // The popped value alone holds its string, so reg0 cannot share it: the bytes appended never
+  // lie in the block that grows.
+  char scratch[kTextScratchBytes];
+  const char* text = BorrowText(reg0, kTextPrecision, scratch);
+  size_t length = reg0->type == STR ? StringLength(reg0) : std::strlen(text);
+  if (!AppendToString(popped, text, length)) {
+    ClearVariable(reg0);
+    ClearVariable(popped);
+    return;
+  }
+  MoveVariable(reg0, popped);
 }
 
 void OpEqSlow(Variable* dst, const Variable* left, const Variable* right, bool negate) {
@@ -114,7 +133,7 @@ void OpSizeof(Variable* dst, const Variable* src) {
 
 void OpLen(Variable* dst, const Variable* src) {
   char scratch[kTextScratchBytes];
-  size_t length = std::strlen(BorrowText(src, kTextPrecision, scratch));
+  size_t length = src->type == STR ? StringLength(src) : std::strlen(BorrowText(src, kTextPrecision, scratch));
   StoreNumber(dst, static_cast<double>(length));
 }
 

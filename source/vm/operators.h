@@ -10,7 +10,7 @@
 //
 // Aliasing rule of every binary operator Op(dst, left, right): dst must be the place of `left` or of
 // `right` (or both: A == B). Both operands are read completely before dst is written; the operand
-// that is not dst is never modified. Writing dst frees the string it held and drops a table
+// that is not dst is never modified. Writing dst drops the string it held and drops a table
 // reference. Booleans are NUM 1 / NUM 0. "The number of" a value is NumberOf (value.h).
 //
 // Numeric fast paths (both operands NUM) are inline so the dispatch loop pays no call for them.
@@ -33,6 +33,10 @@ namespace renv::vm {
 // --- Slow paths (any operand not NUM); call the inline operators below instead ---------------
 
 void OpAddSlow(Variable* dst, const Variable* left, const Variable* right);
+// The stack form of OpAdd when not both operands are NUM; it consumes the popped value. A string
+// that only the popped value holds is extended where it lies instead of being copied, so a chain of
+// concatenations (a + b + c + ...) copies its growing left part once, not at every step.
+void OpAddPopped(Variable* popped, Variable* reg0);
 void OpEqSlow(Variable* dst, const Variable* left, const Variable* right, bool negate);
 void OpOrderSlow(Variable* dst, const Variable* left, const Variable* right, int relation);
 
@@ -162,7 +166,7 @@ inline void OpIntInPlace(Variable* a) { StoreNumber(a, TruncateNumber(NumberOf(a
 // --- Conversions from a source register (76, 78, 80, 82, 83) ----------------------------------
 // dst and src may be the same place; src is read before dst is written.
 
-// dst := text form of src (a STR is duplicated); when dst is src and holds a STR, nothing changes.
+// dst := text form of src (a STR is shared); when dst is src and holds a STR, nothing changes.
 void OpStr(Variable* dst, const Variable* src);
 inline void OpNum(Variable* dst, const Variable* src) { StoreNumber(dst, NumberOf(src)); }
 inline void OpInt(Variable* dst, const Variable* src) { StoreNumber(dst, TruncateNumber(NumberOf(src))); }
@@ -178,6 +182,15 @@ template <void (*Op)(Variable*, const Variable*, const Variable*)>
 inline void StackForm(Variable* popped, Variable* reg0) {
   Op(reg0, popped, reg0);
   ClearVariable(popped);
+}
+template <>
+inline void StackForm<OpAdd>(Variable* popped, Variable* reg0) {
+  if (popped->type == NUM && reg0->type == NUM) {
+    reg0->number = popped->number + reg0->number;
+    popped->type = UNSET;
+    return;
+  }
+  OpAddPopped(popped, reg0);
 }
 
 }  // namespace renv::vm

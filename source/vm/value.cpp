@@ -4,6 +4,7 @@
 // largest precision, 127, needs 438 bytes) and only the final string is allocated.
 #include "vm/value.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 
@@ -18,9 +19,10 @@ constexpr int32_t kMaxPrecision = 127;
 
 char sToStrBuf[kToStrBufBytes];
 
-// The text of a value, newly allocated; `fallback` replaces a number the formatter cannot write.
-char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
-  if (v->type == STR) return DuplicateString(v->string);
+// The text of a value as a reference to a string (a STR's own, shared); `fallback` replaces a
+// number the formatter cannot write.
+const char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
+  if (v->type == STR) return ShareString(v->string);
   if (v->type == NUM) {
     const char* text = FormatNumber(v->number, precision);
     return DuplicateString(text ? text : fallback);
@@ -29,12 +31,63 @@ char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
   return DuplicateString(BorrowText(v, precision, scratch));
 }
 
+// Checked builds: the stored length is the length a C-string reader sees.
+void CheckLength([[maybe_unused]] const char* s) { assert(std::strlen(s) == StringLength(s)); }
+
+// The header of a new block of `length` bytes, set to one reference, and the terminator.
+char* StartString(void* block, size_t length) {
+  auto* header = static_cast<StringHeader*>(block);
+  header->length = length;
+  header->references = 1;
+  char* bytes = static_cast<char*>(block) + sizeof(StringHeader);
+  bytes[length] = '\0';
+  return bytes;
+}
+
 }  // namespace
 
-char* DuplicateStringWithoutMemory() {
-  char* empty = static_cast<char*>(AllocateOrExit(1));
-  empty[0] = '\0';
-  return empty;
+char* NewString(size_t length) {
+  void* block = AllocateOrReport(CheckedAdd(length, sizeof(StringHeader) + 1));
+  return block ? StartString(block, length) : nullptr;
+}
+
+char* DuplicateStringWithoutMemory() { return StartString(AllocateOrExit(sizeof(StringHeader) + 1), 0); }
+
+void FreeString(const char* s) {
+  CheckLength(s);
+  std::free(HeaderOf(s));
+}
+
+char* ResizeStringBuffer(char* buffer, size_t capacity) {
+  void* block = ReallocateOrReport(buffer ? HeaderOf(buffer) : nullptr, CheckedAdd(capacity, sizeof(StringHeader)));
+  return block ? static_cast<char*>(block) + sizeof(StringHeader) : nullptr;
+}
+
+char* FinishString(char* buffer, size_t length) { return StartString(HeaderOf(buffer), strnlen(buffer, length)); }
+
+void FreeStringBuffer(char* buffer) {
+  if (buffer) std::free(HeaderOf(buffer));
+}
+
+bool AppendToString(Variable* place, const char* s, size_t length) {
+  assert(HeaderOf(place->string)->references == 1);
+  size_t oldLength = StringLength(place);
+  size_t newLength = CheckedAdd(oldLength, length);
+  char* grown = ResizeStringBuffer(const_cast<char*>(place->string), CheckedAdd(newLength, 1));
+  if (!grown) return false;
+  std::memcpy(grown + oldLength, s, length);
+  grown[newLength] = '\0';
+  HeaderOf(grown)->length = newLength;
+  place->string = grown;
+  return true;
+}
+
+char* UniqueString(Variable* v) {
+  CheckLength(v->string);
+  if (HeaderOf(v->string)->references == 1) return const_cast<char*>(v->string);
+  char* copy = DuplicateBytes(v->string, StringLength(v));
+  SetOwnedString(v, copy);
+  return copy;
 }
 
 Variable* NewVariable() {
@@ -56,7 +109,9 @@ int EqualVariables(const Variable* a, const Variable* b) {
   if (a->type != b->type) return 0;
   switch (a->type) {
     case NUM: return a->number == b->number;
-    case STR: return std::strcmp(a->string, b->string) == 0;
+    case STR:
+      return a->string == b->string ||
+             (StringLength(a) == StringLength(b) && std::memcmp(a->string, b->string, StringLength(a)) == 0);
     case LBL: return a->label == b->label;
     case TBL: return a->table == b->table;
     default: return 1;  // UNSET and UNSET
@@ -115,19 +170,19 @@ const char* BorrowText(const Variable* v, int32_t precision, char (&scratch)[kTe
   }
 }
 
-char* ToString(Variable* v, int32_t precision) {
+const char* ToString(Variable* v, int32_t precision) {
   if (v->type == STR) return v->string;
-  char* text = AllocateText(v, precision, "NaN");
+  const char* text = AllocateText(v, precision, "NaN");
   v->type = STR;
   v->string = text;
   return text;
 }
 
 Variable* ToNewString(Variable* out, const Variable* src, int32_t precision) {
-  char* text = AllocateText(src, precision, "Error");
+  const char* text = AllocateText(src, precision, "Error");
   out->type = STR;
   out->string = text;
   return out;
 }
 
-char* NewTextOf(const Variable* v, int32_t precision) { return AllocateText(v, precision, "Error"); }
+const char* NewTextOf(const Variable* v, int32_t precision) { return AllocateText(v, precision, "Error"); }

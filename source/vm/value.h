@@ -1,12 +1,18 @@
 // Variable: the one datum of a running program, and the routines every layer uses on it.
 //
-// Ownership, the invariant everything here relies on: a STR variable owns its string (a malloc'd,
-// zero-terminated block) and no other variable points at it. Copying duplicates the string, moving
-// hands the pointer over and leaves the source UNSET, and overwriting or clearing a place frees the
-// string it owned. A TBL variable never owns its table (the collector or a call frame does); a
-// place whose type is not STR owns nothing through its payload.
+// Ownership, the invariant everything here relies on: a STR shares an immutable string. The string
+// is a reference-counted block (see "Strings" below) and every STR place that points at it holds
+// one reference: copying takes a reference, moving hands the pointer over and leaves the source
+// UNSET, and overwriting or clearing a place drops the reference it held, which frees the block
+// when it was the last. Nothing writes into a string that another place can see: a writer first
+// makes its place's string its own (UniqueString). A TBL variable never owns its table (the
+// collector or a call frame does); a place whose type is not STR owns nothing through its payload.
+//
+// One thread: reference counts are plain integers, and program values never leave the
+// interpreter's thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +23,7 @@
 enum VariableType : uint8_t {
   UNSET = 0,  // no value
   NUM = 1,    // number
-  STR = 2,    // string, owned
+  STR = 2,    // string, shared (one reference)
   LBL = 3,    // instruction index
   TBL = 4,    // table reference, not owned
 };
@@ -26,7 +32,7 @@ struct Variable {
   VariableType type;
   union {
     double number;
-    char* string;
+    const char* string;  // the bytes of a string block, never written through
     int32_t label;
     HashTable* table;
   };
@@ -36,50 +42,108 @@ static_assert(sizeof(Variable) == 16, "Variable is a 16-byte record");
 // The precision every caller of the text form uses.
 constexpr int32_t kTextPrecision = 8;
 
-// --- Heap variables ---------------------------------------------------------------------------
+// --- Strings ----------------------------------------------------------------------------------
+//
+// A string is one malloc block: a header with the length and the reference count, then the bytes
+// and their terminator. Pointers to a string point at the bytes, so every reader treats it as the
+// C string it is; the header is found in front of them. A string holds no 0 byte before its end,
+// so its stored length is always strlen of its bytes (checked builds assert it when a block is
+// made unique and when it is freed).
+//
+// Strings come from NewString / DuplicateString / DuplicateBytes (or a finished string buffer)
+// with one reference, which the creator hands to a place (SetOwnedString, a command's result) or
+// drops.
 
-// A new heap Variable set to UNSET, for a place of its own (table values live in their entries:
-// vm/collector.h). Both are recycled through a small per-thread pool of malloc blocks.
-Variable* NewVariable();
-// Frees the string of a STR, then the record. Null is ignored.
-void DeleteVariable(void* variable);
+struct StringHeader {
+  size_t length;      // bytes before the terminator
+  size_t references;  // places (and other holders, such as the loaded image) sharing it
+};
+static_assert(sizeof(StringHeader) == 16, "the bytes of a string keep malloc's alignment");
 
-// --- Places: copy, move, clear (the interpreter's hot path) -----------------------------------
+inline StringHeader* HeaderOf(const char* s) {
+  return reinterpret_cast<StringHeader*>(const_cast<char*>(s) - sizeof(StringHeader));
+}
+
+// The length of a string, in constant time.
+inline size_t StringLength(const char* s) { return HeaderOf(s)->length; }
+
+// A new string of `length` bytes, terminated, with one reference; the caller writes the bytes
+// (none of them 0) before anyone reads it. Null when memory ran out (the flag is up).
+char* NewString(size_t length);
 
 // What DuplicateString gives when not even the spent reserve made room for the copy: an empty
 // string (see AllocateOrExit). The out-of-memory flag is up and the run stops.
 char* DuplicateStringWithoutMemory();
 
-// malloc'd copy of a zero-terminated string; never null (see DuplicateStringWithoutMemory).
-inline char* DuplicateString(const char* s) {
-  size_t n = std::strlen(s) + 1;
-  void* copy = AllocateOrReport(n);
+// A new string with a copy of `length` bytes at s (none of them 0); never null (see
+// DuplicateStringWithoutMemory).
+inline char* DuplicateBytes(const char* s, size_t length) {
+  char* copy = NewString(length);
   if (__builtin_expect(!copy, 0)) return DuplicateStringWithoutMemory();
-  return static_cast<char*>(std::memcpy(copy, s, n));
+  std::memcpy(copy, s, length);
+  return copy;
+}
+// A new string with a copy of the C string s; never null.
+inline char* DuplicateString(const char* s) { return DuplicateBytes(s, std::strlen(s)); }
+
+// Frees a string whose last reference was dropped.
+void FreeString(const char* s);
+
+// Takes another reference to a string and returns it.
+inline const char* ShareString(const char* s) {
+  ++HeaderOf(s)->references;
+  return s;
+}
+// Drops one reference; the last one frees the block.
+inline void DropString(const char* s) {
+  if (--HeaderOf(s)->references == 0) FreeString(s);
 }
 
-// Frees the string the place owns, if any; leaves the tag as it is (the caller sets it next).
+// --- String buffers: text of unknown length, grown and then finished into a string -------------
+
+// Makes room for `capacity` bytes (the terminator included) in a buffer, moving it if needed;
+// null `buffer` starts one. Null when memory ran out: the old buffer is still valid and still the
+// caller's.
+char* ResizeStringBuffer(char* buffer, size_t capacity);
+// Turns a buffer into a string of its first `length` bytes (capacity > length) with one
+// reference; the buffer is gone. A 0 byte among them ends the string there, as it would end the C
+// string: read text may hold one.
+char* FinishString(char* buffer, size_t length);
+// Frees a buffer that is not finished (null is ignored).
+void FreeStringBuffer(char* buffer);
+
+// --- Heap variables ---------------------------------------------------------------------------
+
+// A new heap Variable set to UNSET, for a place of its own (table values live in their entries:
+// vm/collector.h). Both are recycled through a small per-thread pool of malloc blocks.
+Variable* NewVariable();
+// Drops the string of a STR, then frees the record. Null is ignored.
+void DeleteVariable(void* variable);
+
+// --- Places: copy, move, clear (the interpreter's hot path) -----------------------------------
+
+// Drops the reference the place holds, if any; leaves the tag as it is (the caller sets it next).
 inline void ReleaseString(Variable* place) {
-  if (place->type == STR) std::free(place->string);
+  if (place->type == STR) DropString(place->string);
 }
 
-// Clears a place: frees its string, sets UNSET.
+// Clears a place: drops its string, sets UNSET.
 inline void ClearVariable(Variable* place) {
   ReleaseString(place);
   place->type = UNSET;
 }
 
-// Copies src into place: place's old string is freed, a STR gets its own copy. Copying a place
+// Copies src into place: place's old string is dropped, a STR shares src's string. Copying a place
 // onto itself leaves it unchanged.
 inline void CopyVariable(Variable* place, const Variable* src) {
   if (place == src) return;
-  ReleaseString(place);
+  ReleaseString(place);  // cannot free src's string: src holds a reference of its own
   *place = *src;
-  if (src->type == STR) place->string = DuplicateString(src->string);
+  if (src->type == STR) ShareString(src->string);
 }
 
-// Moves src into place: place's old string is freed, the string pointer is handed over, and src
-// becomes UNSET so that nothing is freed twice. Moving a place onto itself leaves it unchanged.
+// Moves src into place: place's old string is dropped, the string pointer is handed over, and src
+// becomes UNSET so that nothing is dropped twice. Moving a place onto itself leaves it unchanged.
 inline void MoveVariable(Variable* place, Variable* src) {
   if (place == src) return;
   ReleaseString(place);
@@ -102,17 +166,35 @@ inline void SetTable(Variable* place, HashTable* table) {
   place->type = TBL;
   place->table = table;
 }
-// Takes over a malloc'd string. `s` must not be the place's own string.
-inline void SetOwnedString(Variable* place, char* s) {
+// Hands the caller's reference to a string over to the place.
+inline void SetOwnedString(Variable* place, const char* s) {
   ReleaseString(place);
   place->type = STR;
   place->string = s;
 }
-// Stores a copy of s. `s` may be the place's own string.
+// Stores a new reference to the string s (which may be the place's own).
+inline void SetSharedString(Variable* place, const char* s) {
+  ShareString(s);
+  SetOwnedString(place, s);
+}
+// Stores a new string with a copy of the C string s (which may be the place's own).
 inline void SetStringCopy(Variable* place, const char* s) {
   char* copy = DuplicateString(s);
   SetOwnedString(place, copy);
 }
+
+// The length of a STR's string, in constant time.
+inline size_t StringLength(const Variable* v) { return StringLength(v->string); }
+
+// Appends `length` bytes at s (none of them 0, and not inside the place's own string) to the
+// string of a STR place that is its only holder, growing the block where it lies when the heap
+// allows. False when memory ran out: the place is unchanged.
+bool AppendToString(Variable* place, const char* s, size_t length);
+
+// The bytes of a STR's string, made the place's own first (copied when another holder shares it),
+// for a writer that changes them in place. The writer must not write a 0 byte. Never null: a copy
+// that finds no memory is the empty string (the flag is up and the run stops).
+char* UniqueString(Variable* v);
 
 // --- Truth and equality -----------------------------------------------------------------------
 
@@ -128,23 +210,24 @@ inline bool IsTrue(const Variable* v) {
   }
 }
 
-// 1 when equal: same tag and NUM ==, STR strcmp 0, LBL same index, TBL same table, or both UNSET.
+// 1 when equal: same tag and NUM ==, STR same bytes (lengths compared first), LBL same index, TBL same table, or both UNSET.
 // Never converts between tags (1 and '1' differ).
 int EqualVariables(const Variable* a, const Variable* b);
 
 // --- Text form --------------------------------------------------------------------------------
 
 // Converts v in place into a STR with its text form (a STR is returned unchanged) and returns the
-// string, still owned by v. UNSET "Unset"; LBL "Address: %d"; TBL "Table: %p, %d/%d, %d, %d"; NUM
+// string, still held by v (read only: see UniqueString). UNSET "Unset"; LBL "Address: %d"; TBL "Table: %p, %d/%d, %d, %d"; NUM
 // "%.*f" with precision clamped to 0..127, trailing fraction zeros and a bare point trimmed
 // ("NaN" if formatting fails).
-char* ToString(Variable* v, int32_t precision);
+const char* ToString(Variable* v, int32_t precision);
 // Writes a new STR with src's text form into out and returns out ("Error" if formatting fails).
-// src is unchanged; out's previous contents are overwritten, not freed: pass an empty place. out
-// and src may be the same place only when it holds no string.
+// src is unchanged (a STR is shared, not copied); out's previous contents are overwritten, not
+// dropped: pass an empty place. out and src may be the same place only when it holds no string.
 Variable* ToNewString(Variable* out, const Variable* src, int32_t precision);
-// A new malloc'd string with v's text form ("Error" if formatting fails); v is unchanged.
-char* NewTextOf(const Variable* v, int32_t precision);
+// A reference to a string with v's text form ("Error" if formatting fails): a STR's own string
+// shared, else a new one. v is unchanged.
+const char* NewTextOf(const Variable* v, int32_t precision);
 // v's text form without allocating: a STR's own string, a number in the FormatNumber buffer, any
 // other tag formatted into `scratch`. Valid until the next FormatNumber call or until v changes.
 constexpr size_t kTextScratchBytes = 96;
@@ -161,7 +244,7 @@ inline double NumberOf(const Variable* v) {
   if (v->type == STR) return std::atof(v->string);
   return 0.0;
 }
-// Converts v in place into a NUM with its number (a STR's string is freed) and returns it.
+// Converts v in place into a NUM with its number (a STR's string is dropped) and returns it.
 inline double ToNumber(Variable* v) {
   double n = NumberOf(v);
   SetNumber(v, n);

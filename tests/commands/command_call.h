@@ -1,5 +1,5 @@
 // Calling a command the way the system-call opcode does: arguments in a slot array whose unused
-// slots are UNSET, strings freed afterwards, the result owned by the caller.
+// slots are UNSET, strings dropped afterwards, the result owned by the caller.
 #pragma once
 
 #include <cstring>
@@ -12,13 +12,15 @@
 
 namespace cmdtest {
 
-// One argument as a test writes it: a number, a text, a table or nothing.
+// One argument as a test writes it: a number, a text, a table or nothing. A text stays a C string
+// here (`v` is UNSET) until Call makes a string value of it.
 struct Arg {
   Variable v;
+  const char* text = nullptr;
   Arg() { v.type = UNSET; v.number = 0; }
   Arg(double n) { v.type = NUM; v.number = n; }
   Arg(int n) { v.type = NUM; v.number = n; }
-  Arg(const char* s) { v.type = STR; v.string = const_cast<char*>(s); }
+  Arg(const char* s) : text(s) { v.type = UNSET; v.number = 0; }
   Arg(HashTable* t) { v.type = TBL; v.table = t; }
 };
 
@@ -30,7 +32,12 @@ struct Result {
   ~Result() { ClearVariable(&v); }
   bool IsUnset() const { return v.type == UNSET; }
   bool IsNumber(double n) const { return v.type == NUM && v.number == n; }
-  std::string Text() const { return v.type == STR ? std::string(v.string) : "<not a string>"; }
+  // A string whose stored length is not what a C-string reader sees reads as a mismatch.
+  std::string Text() const {
+    if (v.type != STR) return "<not a string>";
+    if (StringLength(&v) != std::strlen(v.string)) return "<stored length differs: " + std::string(v.string) + ">";
+    return v.string;
+  }
   double Number() const { return v.type == NUM ? v.number : -12345.678; }
 };
 
@@ -47,7 +54,7 @@ inline Variable Call(SystemCommand command, const std::vector<Arg>& args,
   int argc = 0;
   for (const Arg& a : args) {
     slots[argc] = a.v;
-    if (a.v.type == STR) slots[argc].string = DuplicateString(a.v.string);
+    if (a.text) SetStringCopy(&slots[argc], a.text);
     ++argc;
   }
   if (beforeCommand) beforeCommand();

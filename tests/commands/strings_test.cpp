@@ -102,23 +102,33 @@ TEST(StringCommandsTest, AscReadsTheFirstByteSigned) {
 
 TEST(StringCommandsTest, CaseCommandsHandTheArgumentsTextOver) {
   Variable slots[kMinimumArgumentSlots] = {};
-  slots[0].type = STR;
-  slots[0].string = DuplicateString("MiXeD");
-  char* original = slots[0].string;
+  SetStringCopy(&slots[0], "MiXeD");
+  const char* original = slots[0].string;
   Result r(LowerStr(1, slots));
   EXPECT_EQ(slots[0].type, UNSET);  // the pop will not free the handed-over text
   EXPECT_EQ(r.v.string, original);
   EXPECT_EQ(r.Text(), "mixed");
 }
 
+TEST(StringCommandsTest, CaseCommandsLeaveAnotherHolderOfTheTextAlone) {
+  for (auto command : {LowerStr, UpperStr}) {
+    Variable kept{};
+    SetStringCopy(&kept, "MiXeD");
+    Variable slots[kMinimumArgumentSlots] = {};
+    CopyVariable(&slots[0], &kept);  // as a push of a register shares its string
+    Result r(command(1, slots));
+    EXPECT_STREQ(kept.string, "MiXeD");
+    EXPECT_NE(r.v.string, kept.string);
+    EXPECT_EQ(r.Text(), command == LowerStr ? "mixed" : "MIXED");
+    ClearVariable(&kept);
+  }
+}
+
 TEST(StringCommandsTest, ReplaceWithEmptyPatternHandsTheTextOver) {
   Variable slots[kMinimumArgumentSlots] = {};
   const char* texts[] = {"keep me", "", "x"};
-  for (int i = 0; i < 3; ++i) {
-    slots[i].type = STR;
-    slots[i].string = DuplicateString(texts[i]);
-  }
-  char* original = slots[0].string;
+  for (int i = 0; i < 3; ++i) SetStringCopy(&slots[i], texts[i]);
+  const char* original = slots[0].string;
   Result r(ReplaceStr(3, slots));
   EXPECT_EQ(slots[0].type, UNSET);
   EXPECT_EQ(r.v.string, original);

@@ -39,7 +39,8 @@ class TableCommandsTest : public ::testing::Test {
     for (const Entry& e : entries) {
       const int32_t* k = std::get_if<int32_t>(&e.key);
       Variable* v = k ? AddTableValue(t, nullptr, *k) : AddTableValue(t, std::get<std::string>(e.key).c_str(), 0);
-      CopyVariable(v, &e.value.v);
+      *v = e.value.v;
+      if (e.value.text) SetStringCopy(v, e.value.text);
     }
     return t;
   }

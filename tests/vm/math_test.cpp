@@ -22,8 +22,7 @@ Variable Num(double n) {
 }
 Variable Str(const char* s) {
   Variable v{};
-  v.type = STR;
-  v.string = DuplicateString(s);
+  SetStringCopy(&v, s);
   return v;
 }
 

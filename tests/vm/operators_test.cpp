@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "common/allocation.h"
 #include "vm/operators.h"
 
 namespace {
@@ -36,7 +37,7 @@ Variable Make(const Operand& o) {
   v.type = o.type;
   switch (o.type) {
     case NUM: v.number = o.n; break;
-    case STR: v.string = DuplicateString(o.s); break;
+    case STR: v.type = UNSET; SetStringCopy(&v, o.s); break;
     case LBL: v.label = o.label; break;
     case TBL: v.table = o.table; break;
     default: break;
@@ -67,6 +68,8 @@ Result Text(const char* s) { return {STR, 0, s}; }
 ::testing::AssertionResult Matches(const Variable& v, const Result& r) {
   if (v.type != r.type) return ::testing::AssertionFailure() << "got " << Describe(v);
   if (r.type == STR) {
+    if (StringLength(&v) != std::strlen(v.string))
+      return ::testing::AssertionFailure() << "stored length " << StringLength(&v) << " of " << Describe(v);
     if (std::strcmp(v.string, r.s) == 0) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << "got " << Describe(v);
   }
@@ -103,13 +106,28 @@ void RunBothForms(const BinaryCase& c) {
   EXPECT_TRUE(SameAs(b, c.right)) << "register B changed: " << Describe(b);
   ClearVariable(&a);
   ClearVariable(&b);
-  // Stack form: register 0 := popped op register 0; the popped value is consumed.
-  Variable popped = Make(c.left);
-  Variable reg0 = Make(c.right);
-  c.op(&reg0, &popped, &reg0);
-  ClearVariable(&popped);
-  EXPECT_TRUE(Matches(reg0, c.result)) << "stack form";
-  ClearVariable(&reg0);
+  // Stack form: register 0 := popped op register 0; the popped value is consumed. Run both with
+  // the popped value the only holder of its string and sharing it with another place, which must
+  // keep it unchanged.
+  for (bool shared : {false, true}) {
+    Variable popped = Make(c.left);
+    Variable reg0 = Make(c.right);
+    Variable holder{};
+    if (shared) CopyVariable(&holder, &popped);
+    if (c.op == OpAdd) {
+      StackForm<OpAdd>(&popped, &reg0);  // concatenation's own stack path
+    } else {
+      c.op(&reg0, &popped, &reg0);
+      ClearVariable(&popped);
+    }
+    EXPECT_EQ(popped.type, UNSET) << "stack form";
+    EXPECT_TRUE(Matches(reg0, c.result)) << (shared ? "stack form, shared" : "stack form");
+    if (shared) {
+      EXPECT_TRUE(SameAs(holder, c.left)) << "other holder changed: " << Describe(holder);
+    }
+    ClearVariable(&reg0);
+    ClearVariable(&holder);
+  }
 }
 
 class Operators : public ::testing::Test {
@@ -206,6 +224,13 @@ TEST_F(Operators, AdditionAndConcatenation) {
       {"'' + ''", OpAdd, S(""), S(""), Text("")},
       {"inf + ''", OpAdd, N(kInf), S(""), Text("inf")},
       {"0.1 + 0.2", OpAdd, N(0.1), N(0.2), Num(0.30000000000000004)},
+      {"'' + 'x'", OpAdd, S(""), S("x"), Text("x")},
+      {"'ab' + ''", OpAdd, S("ab"), S(""), Text("ab")},
+      {"'a' + 1/3", OpAdd, S("a"), N(1.0 / 3), Text("a0.33333333")},
+      {"long + long", OpAdd, S("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"),
+       S("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"),
+       Text("0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz"
+            "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789")},
   };
   for (const BinaryCase& c : cases) RunBothForms(c);
 }
@@ -325,6 +350,26 @@ TEST_F(Operators, StackFormTakesThePoppedValueAsLeftOperand) {
   ClearVariable(&reg0);
 }
 
+TEST_F(Operators, ConcatenationWithoutMemoryLeavesRegisterZeroUnset) {
+  for (bool shared : {false, true}) {
+    Variable popped = Make(S("left"));
+    Variable reg0 = Make(S("right"));
+    Variable holder{};
+    if (shared) CopyVariable(&holder, &popped);
+    FailAllocationsAbove(8);
+    StackForm<OpAdd>(&popped, &reg0);
+    ClearAllocationFailures();
+    EXPECT_TRUE(gOutOfMemory);
+    DropMemoryReserve();  // clears the flag
+    EXPECT_EQ(reg0.type, UNSET);
+    EXPECT_EQ(popped.type, UNSET);
+    if (shared) {
+      EXPECT_STREQ(holder.string, "left");
+    }
+    ClearVariable(&holder);
+  }
+}
+
 // --- Unary operators and conversions ----------------------------------------------------------
 
 using UnaryOp = void (*)(Variable*);
@@ -407,12 +452,12 @@ TEST_F(Operators, UnaryAndConversions) {
 
 TEST_F(Operators, StrOfAStrInTheSameRegisterKeepsTheString) {
   Variable a = Make(S("keep"));
-  char* before = a.string;
+  const char* before = a.string;
   OpStr(&a, &a);
   EXPECT_EQ(a.string, before);
   Variable b{};
   OpStr(&b, &a);
-  EXPECT_NE(b.string, a.string);  // a separate source is duplicated
+  EXPECT_EQ(b.string, a.string);  // a separate place shares the string
   EXPECT_STREQ(b.string, "keep");
   ClearVariable(&a);
   ClearVariable(&b);

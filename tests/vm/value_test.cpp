@@ -19,8 +19,7 @@ Variable Num(double n) {
 }
 Variable Str(const char* s) {
   Variable v{};
-  v.type = STR;
-  v.string = DuplicateString(s);
+  SetStringCopy(&v, s);
   return v;
 }
 Variable Lbl(int32_t i) {
@@ -125,7 +124,7 @@ TEST(Value, TextOfEveryTag) {
 
 TEST(Value, ToStringConvertsInPlaceAndKeepsAString) {
   Variable unset{};
-  char* s = ToString(&unset, 8);
+  const char* s = ToString(&unset, 8);
   EXPECT_EQ(unset.type, STR);
   EXPECT_EQ(unset.string, s);
   EXPECT_STREQ(s, "Unset");
@@ -138,15 +137,15 @@ TEST(Value, ToNewStringLeavesTheSourceAlone) {
   Variable out{};
   EXPECT_EQ(ToNewString(&out, &src, 8), &out);
   EXPECT_STREQ(out.string, "text");
-  EXPECT_NE(out.string, src.string);  // duplicated
+  EXPECT_EQ(out.string, src.string);  // shared
   Variable num = Num(1.5);
   Variable out2{};
   ToNewString(&out2, &num, 8);
   EXPECT_EQ(num.type, NUM);
   EXPECT_STREQ(out2.string, "1.5");
-  char* fresh = NewTextOf(&num, 8);
+  const char* fresh = NewTextOf(&num, 8);
   EXPECT_STREQ(fresh, "1.5");
-  std::free(fresh);
+  DropString(fresh);
   ClearVariable(&src);
   ClearVariable(&out);
   ClearVariable(&out2);
@@ -238,34 +237,141 @@ TEST(Value, TruthOfEveryTag) {
   HT_Free(full, nullptr);
 }
 
-TEST(Value, PlacesCopyMoveAndClearOwnStringsOnce) {
-  // Under AddressSanitizer any double free or leak here fails the run.
-  Variable a = Str("first");
-  Variable b = Str("second");
-  CopyVariable(&a, &b);  // a's old string freed, a gets its own copy
-  EXPECT_STREQ(a.string, "second");
-  EXPECT_NE(a.string, b.string);
-  CopyVariable(&a, &a);  // onto itself: unchanged, nothing freed
-  EXPECT_STREQ(a.string, "second");
+// How many holders share v's string.
+size_t References(const Variable& v) { return HeaderOf(v.string)->references; }
 
-  Variable c = Num(1);
-  char* moved = b.string;
-  MoveVariable(&c, &b);
-  EXPECT_EQ(c.type, STR);
-  EXPECT_EQ(c.string, moved);  // handed over, not duplicated
-  EXPECT_EQ(b.type, UNSET);    // nothing left to free behind
-  MoveVariable(&c, &c);
-  EXPECT_EQ(c.string, moved);
+TEST(Value, PlacesShareAStringAndDropItOnce) {
+  // Each step starts from a = "text" (one reference) and b = 7, and ends with the string's count
+  // equal to the places that still point at it. Under AddressSanitizer a double free, a use after
+  // the last release or a leak of any step fails the run.
+  struct Case {
+    const char* step;
+    void (*run)(Variable* a, Variable* b);
+    bool aHolds;
+    bool bHolds;
+  };
+  const Case cases[] = {
+      {"copy shares", [](Variable* a, Variable* b) { CopyVariable(b, a); }, true, true},
+      {"copy onto itself", [](Variable* a, Variable*) { CopyVariable(a, a); }, true, false},
+      {"copy over a holder of the same string",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         CopyVariable(b, a);
+       },
+       true, true},
+      {"copy back and forth",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         CopyVariable(a, b);
+       },
+       true, true},
+      {"move hands over", [](Variable* a, Variable* b) { MoveVariable(b, a); }, false, true},
+      {"move over a holder of the same string",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         MoveVariable(b, a);
+       },
+       false, true},
+      {"overwrite drops",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         SetNumber(b, 1);
+       },
+       true, false},
+      {"clear drops",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         ClearVariable(b);
+       },
+       true, false},
+      {"a new string replaces",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         SetStringCopy(b, "text");
+       },
+       true, false},
+      {"shared again by its own holder", [](Variable* a, Variable*) { SetSharedString(a, a->string); }, true, false},
+      {"copied from its own bytes", [](Variable* a, Variable*) { SetStringCopy(a, a->string); }, false, false},
+      {"written after sharing",
+       [](Variable* a, Variable* b) {
+         CopyVariable(b, a);
+         UniqueString(b);
+       },
+       true, false},
+      {"text form of a STR", [](Variable* a, Variable* b) { ToNewString(b, a, 8); }, true, true},
+      {"number form drops", [](Variable* a, Variable*) { ToNumber(a); }, false, false},
+  };
+  for (const Case& c : cases) {
+    Variable a = Str("text");
+    Variable b = Num(7);
+    const char* original = a.string;
+    c.run(&a, &b);
+    size_t holders = 0;
+    if (c.aHolds) {
+      EXPECT_EQ(a.type, STR) << c.step;
+      EXPECT_EQ(a.string, original) << c.step;
+      ++holders;
+    }
+    if (c.bHolds) {
+      EXPECT_EQ(b.type, STR) << c.step;
+      EXPECT_EQ(b.string, original) << c.step;
+      ++holders;
+    }
+    if (holders) {
+      EXPECT_EQ(References(c.aHolds ? a : b), holders) << c.step;
+    }
+    for (const Variable* v : {&a, &b}) {
+      if (v->type == STR) {
+        EXPECT_STREQ(v->string, "text") << c.step;  // the original or a copy
+      }
+    }
+    ClearVariable(&a);
+    ClearVariable(&b);
+  }
+}
 
-  SetNumber(&a, 2);  // frees "second"
-  EXPECT_EQ(a.type, NUM);
-  SetStringCopy(&c, c.string);  // a copy of its own string is safe
-  EXPECT_STREQ(c.string, "second");
-  SetLabel(&c, 5);
-  EXPECT_EQ(c.label, 5);
-  ClearVariable(&c);
-  EXPECT_EQ(c.type, UNSET);
+TEST(Value, AWriterCopiesASharedStringFirst) {
+  Variable a = Str("MiXeD");
+  Variable b{};
+  CopyVariable(&b, &a);
+  char* bytes = UniqueString(&b);
+  EXPECT_NE(bytes, a.string);  // b got a copy of its own ...
+  EXPECT_EQ(b.string, bytes);
+  bytes[0] = 'm';
+  EXPECT_STREQ(a.string, "MiXeD");  // ... so the other holder is unchanged
+  EXPECT_STREQ(b.string, "miXeD");
+  EXPECT_EQ(References(a), 1u);
+  EXPECT_EQ(References(b), 1u);
+  EXPECT_EQ(StringLength(&b), 5u);
+  EXPECT_EQ(UniqueString(&b), bytes);  // the only holder writes in place
+  ClearVariable(&a);
+  ClearVariable(&b);
+}
 
+TEST(Value, StoredLengthIsTheCLength) {
+  HashTable* t = HT_Create(4);
+  Variable texts[] = {Num(0.5), Num(-3), Num(std::nan("")), Lbl(12), Tbl(t), Variable{}, Str(""), Str("abc")};
+  for (Variable& v : texts) {
+    Variable fresh{};
+    ToNewString(&fresh, &v, 8);
+    EXPECT_EQ(StringLength(&fresh), std::strlen(fresh.string)) << fresh.string;
+    ToString(&v, 3);
+    EXPECT_EQ(StringLength(&v), std::strlen(v.string)) << v.string;
+    ClearVariable(&fresh);
+    ClearVariable(&v);
+  }
+  HT_Free(t, nullptr);
+
+  // Text read from outside may hold a 0 byte: the string ends there, as its C form does.
+  char* buffer = ResizeStringBuffer(nullptr, 8);
+  std::memcpy(buffer, "ab\0cd", 5);
+  const char* s = FinishString(buffer, 5);
+  EXPECT_EQ(StringLength(s), 2u);
+  EXPECT_STREQ(s, "ab");
+  DropString(s);
+}
+
+TEST(Value, HeapVariablesDropTheirStrings) {
   Variable* heap = NewVariable();
   EXPECT_EQ(heap->type, UNSET);
   SetStringCopy(heap, "owned by the heap variable");
