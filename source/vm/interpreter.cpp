@@ -53,6 +53,7 @@ int32_t CurrentMilliseconds() {
 namespace {
 
 constexpr const char* kArgsName = "args";
+constexpr ptrdiff_t kIteratorLookahead = 8;  // entries ahead of the cursor
 
 inline void SnapshotParent(Variable* v) {
   gMachine.memoryParent = *v;
@@ -786,6 +787,7 @@ op_ILOAD: {
   it->table = t;
   it->entryList = entries;
   it->cursor = entries;
+  it->end = entries + HT_EntryCount(t);
   it->noKeys = flag ? 0 : 1;
   ++t->lockCount;
   slot = it;
@@ -840,6 +842,9 @@ op_INEXT: {
   if (!it) FAIL("No iterator in the current slot (BC_INEXT)");
   if (!*it->cursor) FAIL("Iterator is past the last entry (BC_INEXT)");
   ++it->cursor;
+  // Table order is bucket order, which scatters an array-like table's entries over memory: asking
+  // for the value a few entries ahead hides most of the wait for each one.
+  if (it->end - it->cursor > kIteratorLookahead) __builtin_prefetch(it->cursor[kIteratorLookahead]->value);
   NEXT();
 }
 

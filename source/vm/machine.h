@@ -56,6 +56,7 @@ struct TableIterator {
   HashTable* table;
   HashEntry** entryList;  // snapshot of the entries in table order, null-terminated; owned
   HashEntry** cursor;     // current position in entryList
+  HashEntry** end;        // entryList's terminator
   uint8_t noKeys;         // BC_IKEY_R yields UNSET
 };
 
