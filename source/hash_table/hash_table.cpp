@@ -47,8 +47,6 @@ HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data
   return entry;
 }
 
-void ReleaseEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
-
 // Bucket arrays and entry lists hold pointers to entries, not entries.
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
 
@@ -73,6 +71,12 @@ void ReleaseBuckets(HashTable* ht, HashEntry** buckets, uint32_t n) {
     std::free(buckets);
   else
     PoolGive(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64, buckets);
+}
+
+// The bucket array and the record of an emptied table.
+void ReleaseEmptyTable(HashTable* ht) {
+  ReleaseBuckets(ht, ht->buckets, ht->size);
+  PoolGive(BlockSize::k32, ht);
 }
 
 // --- Chains -----------------------------------------------------------------------------------
@@ -162,48 +166,28 @@ HashTable* HT_Create(uint32_t n) {
 void HT_Free(HashTable* ht, HT_FreeFunction freeData) {
   if (!ht) return;
   HT_Clear(ht, freeData);
-  ReleaseBuckets(ht, ht->buckets, ht->size);
-  PoolGive(BlockSize::k32, ht);
+  ReleaseEmptyTable(ht);
 }
 
 void HT_FreeReleasing(HashTable* ht, HT_ReleaseFunction release) {
   if (!ht) return;
   HT_ClearReleasing(ht, release);
-  ReleaseBuckets(ht, ht->buckets, ht->size);
-  PoolGive(BlockSize::k32, ht);
+  ReleaseEmptyTable(ht);
 }
 
-// Stops after the last entry and writes only the buckets that held one, so that clearing a large,
-// sparsely used table neither walks nor dirties the pages of its empty buckets.
+// Both clear through HT_ClearWith (hash_table.h), which stops after the last entry and writes only
+// the buckets that held one, so that clearing a large, sparsely used table neither walks nor
+// dirties the pages of its empty buckets.
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
-  for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
-    HashEntry* e = ht->buckets[i];
-    if (!e) continue;
-    ht->buckets[i] = nullptr;
-    while (e) {
-      HashEntry* next = e->next;
-      if (freeData && e->data) freeData(e->data);
-      ReleaseEntry(e);
-      --ht->entries;
-      e = next;
-    }
-  }
+  HT_ClearWith(ht, [freeData](HashEntry* e) {
+    if (freeData && e->data) freeData(e->data);
+    return true;
+  });
   assert(ht->entries == 0);
 }
 
 void HT_ClearReleasing(HashTable* ht, HT_ReleaseFunction release) {
-  for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
-    HashEntry* e = ht->buckets[i];
-    if (!e) continue;
-    ht->buckets[i] = nullptr;
-    while (e) {
-      HashEntry* next = e->next;
-      --ht->entries;
-      e->next = nullptr;
-      if (release(e)) ReleaseEntry(e);
-      e = next;
-    }
-  }
+  HT_ClearWith(ht, release);
   assert(ht->entries == 0);
 }
 
@@ -274,7 +258,7 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
   if (!e) return 0;
   *link = e->next;
   if (freeData) freeData(e->data);
-  ReleaseEntry(e);
+  HT_RecycleEntry(e);
   --ht->entries;
   ShrinkIfSparse(ht);
   return 1;
@@ -287,7 +271,7 @@ int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFu
   *link = e->next;
   e->next = nullptr;
   --ht->entries;
-  if (release(e)) ReleaseEntry(e);
+  if (release(e)) HT_RecycleEntry(e);
   ShrinkIfSparse(ht);
   return 1;
 }
@@ -299,27 +283,21 @@ int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFu
 // last entry are never read, so a large, sparsely used table costs no pages for them.
 
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user) {
-  int32_t seen = 0;
-  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
-      if (e->data && pred(e->data, user)) return e;
-  }
-  return nullptr;
+  return HT_WalkEntries(ht, [&](HashEntry* e) { return !(e->data && pred(e->data, user)); });
 }
 
 void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user) {
-  int32_t seen = 0;
-  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
-      if (e->data) fn(e->data, user);
-  }
+  HT_WalkEntries(ht, [&](HashEntry* e) {
+    if (e->data) fn(e->data, user);
+    return true;
+  });
 }
 
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
-  int32_t seen = 0;
-  for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen) fn(e->strKey, e->intKey, e->data, user);
-  }
+  HT_WalkEntries(ht, [&](HashEntry* e) {
+    fn(e->strKey, e->intKey, e->data, user);
+    return true;
+  });
 }
 
 HashEntry** HT_GetEntriesArray(const HashTable* ht) {
@@ -340,7 +318,7 @@ HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) {
   return AllocateEntry(HT_Hash(str, key), str, key, data);
 }
 
-void HT_FreeEntry(HashEntry* entry) { ReleaseEntry(entry); }
+void HT_FreeEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 
 void HT_AddEntry(HashTable* ht, HashEntry* entry) {
   LinkAtHead(ht, entry, entry->hash);

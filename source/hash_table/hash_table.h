@@ -237,8 +237,9 @@ void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user);
 // fn(strKey, intKey, data, user) for every entry, null data included.
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user);
 // fn(entry) for every entry, in table order, until fn returns false; returns the entry it stopped
-// at, or null. Inline, for the walks over program tables (marking, searching values) that would
-// otherwise pay an indirect call per entry. fn must not unlink or free entries.
+// at, or null. The three walks above are made of it; it is inline so that the runner's walks over
+// program tables (marking, searching values) pay no indirect call per entry. fn follows the
+// callbacks' rule above: it must not unlink or free the entry it is given.
 template <typename Fn>
 HashEntry* HT_WalkEntries(const HashTable* ht, Fn fn) {
   int32_t seen = 0;
@@ -255,8 +256,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
 
-// Gives an entry back to the allocator (its key with it unless borrowed); it must be in no table.
-// Inline for HT_ClearWith.
+// Where a copied string key lies: right after its entry, in the same block.
 inline char* HT_InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
 // The slab class for an entry whose key takes `bytes` (terminator included) after the entry, or
 // kSlabClassCount when none has room (the entry is then a malloc block of its own).
@@ -265,6 +265,8 @@ inline unsigned HT_ClassForKey(size_t bytes) {
     if (bytes <= kSlabClassBytes[c] - sizeof(HashEntry)) return c;
   return kSlabClassCount;
 }
+// Gives an entry back to the allocator (its key with it unless borrowed); it must be in no table.
+// Inline for HT_ClearWith.
 inline void HT_RecycleEntry(HashEntry* entry) {
   if (entry->strKey != HT_InlineKeyOf(entry)) {
     SlabGive(0, entry);  // an integer key or a borrowed one
@@ -277,8 +279,9 @@ inline void HT_RecycleEntry(HashEntry* entry) {
     FreeBlock(entry);
 }
 
-// Empties the table as HT_ClearReleasing does, with release(entry) inline: for the runner's
-// returning calls, whose small local tables are cleared at every return.
+// Empties the table as HT_ClearReleasing does, with release(entry) inline (HT_Clear and
+// HT_ClearReleasing are made of it; the runner's returning calls use it directly, as their small
+// local tables are cleared at every return). The entry is unlinked and uncounted first.
 template <typename Release>
 void HT_ClearWith(HashTable* ht, Release release) {
   for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
