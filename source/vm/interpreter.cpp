@@ -153,9 +153,6 @@ inline RegisterKey KeyOf(const Variable* r) {
   return {nullptr, renv::ToInt32(r->number)};
 }
 
-// Field creation shared by the MADD and MALS forms: the field's variable (new ones UNSET).
-inline Variable* FieldOf(HashEntry* e) { return TableValue(e); }
-
 // A command that runs out of memory inside a standard container ends like any other allocation
 // failure: the flag is raised, the result is UNSET and the run stops after the instruction.
 Variable CallCommand(SystemCommand command, int32_t count, Variable* args) {
@@ -281,12 +278,13 @@ op_SDUMP:
 
 op_MADD_S:
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
-  FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0);  // a new field: UNSET
   NEXT_ALLOCATED();
 
 op_MADD_N:
   if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
-  FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
+  // A new field is UNSET.
+  HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i);
   NEXT_ALLOCATED();
 
 op_MADD_R: {
@@ -297,7 +295,7 @@ op_MADD_R: {
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_MADD_R)", k.key);
   }
-  FieldOf(HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key));
+  HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key);  // a new field: UNSET
   NEXT_ALLOCATED();
 }
 
@@ -315,13 +313,13 @@ op_MADD_R: {
 
 op_OPT_MALS_S: {
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
-  Variable* field = FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  Variable* field = TableValue(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MALS_FINISH(field, "BC_OPT_MALS_S");
 }
 
 op_OPT_MALS_N: {
   if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_N)", ip->a.i);
-  Variable* field = FieldOf(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
+  Variable* field = TableValue(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
   MALS_FINISH(field, "BC_OPT_MALS_N");
 }
 
@@ -333,7 +331,7 @@ op_OPT_MALS_R: {
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_R)", k.key);
   }
-  Variable* field = FieldOf(HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key));
+  Variable* field = TableValue(HT_GetOrCreateEntry(gMachine.memory->table, k.str, k.key));
   MALS_FINISH(field, "BC_OPT_MALS_R");
 }
 
@@ -966,7 +964,7 @@ op_OPT_LOADPARAM_S: {
   if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
   if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
   // Field names of the image are borrowed, not copied: the image outlives every table of its run.
-  Variable* field = FieldOf(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  Variable* field = TableValue(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
   MoveVariable(field, &gStack[--gMachine.stackIndex]);
   NEXT_ALLOCATED();
 }

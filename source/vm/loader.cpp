@@ -61,40 +61,43 @@ struct ImageReader {
     return static_cast<int32_t>(v);
   }
 
-  // A new zero-terminated copy of n bytes, or null (and `failed`) when they are not there.
-  char* Text(int32_t n) {
-    if (n < 0 || !Has(static_cast<uint64_t>(n))) {
-      failed = true;
-      malformed = n < 0;
-      return nullptr;
-    }
-    char* s = static_cast<char*>(AllocateOrReport(static_cast<size_t>(n) + 1));
-    if (!s) {
-      failed = outOfMemory = true;
-      return nullptr;
-    }
-    std::memcpy(s, data.data() + at, static_cast<size_t>(n));
-    s[n] = '\0';
-    at += static_cast<size_t>(n);
-    return s;
-  }
-
-  // The same bytes as a string (vm/value.h) with one reference, up to the first 0 byte if any, or
-  // null (and `failed`) when they are not there.
-  char* String(int32_t n) {
+  // The next n bytes (not terminated), or null (and `failed`) when they are not there.
+  const char* Bytes(int32_t n) {
     if (n < 0 || !Has(static_cast<uint64_t>(n))) {
       failed = true;
       malformed = n < 0;
       return nullptr;
     }
     const char* bytes = reinterpret_cast<const char*>(data.data() + at);
+    at += static_cast<size_t>(n);
+    return bytes;
+  }
+
+  // A new zero-terminated copy of n bytes, or null (and `failed`) when they are not there.
+  char* Text(int32_t n) {
+    const char* bytes = Bytes(n);
+    if (!bytes) return nullptr;
+    char* s = static_cast<char*>(AllocateOrReport(static_cast<size_t>(n) + 1));
+    if (!s) {
+      failed = outOfMemory = true;
+      return nullptr;
+    }
+    std::memcpy(s, bytes, static_cast<size_t>(n));
+    s[n] = '\0';
+    return s;
+  }
+
+  // The same bytes as a string (vm/value.h) with one reference, up to the first 0 byte if any, or
+  // null (and `failed`) when they are not there.
+  char* String(int32_t n) {
+    const char* bytes = Bytes(n);
+    if (!bytes) return nullptr;
     char* s = NewString(strnlen(bytes, static_cast<size_t>(n)));
     if (!s) {
       failed = outOfMemory = true;
       return nullptr;
     }
     std::memcpy(s, bytes, StringLength(s));
-    at += static_cast<size_t>(n);
     return s;
   }
 };

@@ -23,8 +23,8 @@ void OpAddSlow(Variable* dst, const Variable* left, const Variable* right) {
   char scratchB[kTextScratchBytes];
   const char* a = BorrowText(left, kTextPrecision, scratchA);
   const char* b = BorrowText(right, kTextPrecision, scratchB);
-  size_t lengthA = left->type == STR ? StringLength(left) : std::strlen(a);
-  size_t lengthB = right->type == STR ? StringLength(right) : std::strlen(b);
+  size_t lengthA = BorrowedTextLength(left, a);
+  size_t lengthB = BorrowedTextLength(right, b);
   char* joined = NewString(CheckedAdd(lengthA, lengthB));
   if (!joined) {
     ClearVariable(dst);
@@ -45,7 +45,7 @@ void OpAddPopped(Variable* popped, Variable* reg0) {
   // lie in the block that grows.
   char scratch[kTextScratchBytes];
   const char* text = BorrowText(reg0, kTextPrecision, scratch);
-  size_t length = reg0->type == STR ? StringLength(reg0) : std::strlen(text);
+  size_t length = BorrowedTextLength(reg0, text);
   if (!AppendToString(popped, text, length)) {
     ClearVariable(reg0);
     ClearVariable(popped);

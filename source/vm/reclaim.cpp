@@ -96,8 +96,7 @@ bool KeepOrphan(HashEntry* entry) {
 inline bool ReleaseInline(HashEntry* entry) {
   Variable* v = TableValue(entry);
   if (__builtin_expect(IsCursorTarget(v), 0)) return KeepOrphan(entry);
-  ReleaseString(v);
-  return true;
+  return DropTableEntry(entry);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ char sToStrBuf[kToStrBufBytes];
 
 // The text of a value as a reference to a string (a STR's own, shared); `fallback` replaces a
 // number the formatter cannot write.
-const char* AllocateText(const Variable* v, int32_t precision, const char* fallback) {
+const char* TextReference(const Variable* v, int32_t precision, const char* fallback) {
   if (v->type == STR) return ShareString(v->string);
   if (v->type == NUM) {
     const char* text = FormatNumber(v->number, precision);
@@ -172,17 +172,17 @@ const char* BorrowText(const Variable* v, int32_t precision, char (&scratch)[kTe
 
 const char* ToString(Variable* v, int32_t precision) {
   if (v->type == STR) return v->string;
-  const char* text = AllocateText(v, precision, "NaN");
+  const char* text = TextReference(v, precision, "NaN");
   v->type = STR;
   v->string = text;
   return text;
 }
 
 Variable* ToNewString(Variable* out, const Variable* src, int32_t precision) {
-  const char* text = AllocateText(src, precision, "Error");
+  const char* text = TextReference(src, precision, "Error");
   out->type = STR;
   out->string = text;
   return out;
 }
 
-const char* NewTextOf(const Variable* v, int32_t precision) { return AllocateText(v, precision, "Error"); }
+const char* NewTextOf(const Variable* v, int32_t precision) { return TextReference(v, precision, "Error"); }

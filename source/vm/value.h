@@ -232,6 +232,10 @@ const char* NewTextOf(const Variable* v, int32_t precision);
 // other tag formatted into `scratch`. Valid until the next FormatNumber call or until v changes.
 constexpr size_t kTextScratchBytes = 96;
 const char* BorrowText(const Variable* v, int32_t precision, char (&scratch)[kTextScratchBytes]);
+// The length of the text BorrowText gave for v: a STR's stored length, any other text measured.
+inline size_t BorrowedTextLength(const Variable* v, const char* text) {
+  return v->type == STR ? StringLength(v) : std::strlen(text);
+}
 // The trimmed "%.*f" text of a number, in a module buffer valid until the next call; null if
 // formatting fails.
 const char* FormatNumber(double n, int32_t precision);
