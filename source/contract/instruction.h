@@ -14,11 +14,13 @@
 //
 // The runtime's loader keeps its own notes in the unused bytes: when it finds an operand the
 // machine cannot execute safely it rewrites the opcode into an internal trap and keeps the
-// original opcode and the reason there (vm/trap.h). An image always has them zero.
+// original opcode and the reason there (vm/trap.h); when the instruction starts a run it executes
+// as one, it rewrites the opcode into a fused one and keeps the original there (vm/fusion.h).
+// An image always has them zero.
 struct Instruction {
   uint16_t opcode;
-  uint16_t trapOpcode;  // original opcode of a trapped instruction; 0 otherwise
-  uint8_t trapReason;   // why it was trapped; 0 otherwise
+  uint16_t originalOpcode;  // the image's opcode of a trapped or fused instruction; 0 otherwise
+  uint8_t trapReason;       // why it was trapped; 0 otherwise
   uint8_t unused[3];
   union Operand {
     int32_t i;

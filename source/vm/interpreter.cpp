@@ -23,6 +23,7 @@
 #include "vm/collector.h"
 #include "vm/dump.h"
 #include "vm/errors.h"
+#include "vm/fusion.h"
 #include "vm/machine.h"
 #include "vm/math_ops.h"
 #include "contract/opcodes.h"
@@ -143,6 +144,21 @@ int Shutdown(int32_t startTime) {
   return gMachine.error[0] ? 1 : 0;
 }
 
+// The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
+// the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
+// left UNSET, register 0 := v Op k, and v is the last variable accessed.
+template <void (*Op)(Variable*, const Variable*, const Variable*)>
+[[gnu::always_inline]] inline void OperatorWithConstant(Variable* v, double k) {
+  int32_t top = gMachine.stackIndex;
+  ClearVariable(&gStack[top]);
+  if (top + 1 > gMachine.stackHighWater) gMachine.stackHighWater = top + 1;
+  const Variable left = *v;
+  Variable* r0 = &gRegisters[0];
+  SetNumber(r0, k);
+  Op(r0, &left, r0);
+  SnapshotParent(v);
+}
+
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
 struct RegisterKey {
   const char* str;
@@ -189,6 +205,9 @@ void Interpret() {
       RENV_OPCODE_LIST(RENV_OPCODE_LABEL)
 #undef RENV_OPCODE_LABEL
       &&op_TRAP,
+#define RENV_FUSED_LABEL(name, length) &&fused_##name,
+      RENV_FUSED_LIST(RENV_FUSED_LABEL)
+#undef RENV_FUSED_LABEL
   };
   static_assert(sizeof(kLabels) / sizeof(kLabels[0]) == kDispatchCount);
 
@@ -970,13 +989,130 @@ op_OPT_LOADPARAM_S: {
 }
 
 op_TRAP: {
-  const char* name = kOpcodes[ip->trapOpcode].name.data();
+  const char* name = kOpcodes[ip->originalOpcode].name.data();
   if (ip->trapReason == kTrapCommand) FAIL("System command %d doesn't exist (%s)", ip->a.i, name);
   FAIL("%s (%s)", TrapText(ip->trapReason), name);
 }
 
+  // --- Fused runs (vm/fusion.h) -----------------------------------------------------------------
+  // Each checks first that no instruction of its run can fail, or leaves the run to the handlers
+  // of its instructions. A run of n instructions spends n steps of a step limit; with fewer left,
+  // it runs unfused, so that the limit stops at the same instruction.
+#define UNFUSED() goto* kLabels[ip->originalOpcode]
+#define FUSED_STEPS(n)                                         \
+  do {                                                         \
+    if constexpr (kCounted) {                                  \
+      if (budget <= (n) - 1) UNFUSED();                        \
+      budget -= (n) - 1;                                       \
+    }                                                          \
+  } while (0)
+
+  // MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
+#define FUSED_LOCAL_K(name, Op)                                                                       \
+  fused_LOCAL_K_##name : {                                                                            \
+    if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize) UNFUSED();                 \
+    Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
+    if (locals->type != TBL) UNFUSED();                                                               \
+    HashEntry* e = HT_FindPH(locals->table, gMachine.stringHashes[ip[1].b.i], gMachine.strings[ip[1].b.i], 0); \
+    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
+    FUSED_STEPS(5);                                                                                   \
+    gMachine.memory = locals;                                                                         \
+    OperatorWithConstant<Op>(TableValue(e), ip[3].b.d);                                               \
+    ip += 5;                                                                                          \
+    DISPATCH();                                                                                       \
+  }
+  RENV_FUSED_OPERATOR_LIST(FUSED_LOCAL_K)
+#undef FUSED_LOCAL_K
+
+  // OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
+#define FUSED_FIELD_K(name, Op)                                                                       \
+  fused_FIELD_K_##name : {                                                                            \
+    Variable* m = gMachine.memory;                                                                    \
+    if (m->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();                               \
+    HashEntry* e = HT_FindPH(m->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);  \
+    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
+    FUSED_STEPS(4);                                                                                   \
+    OperatorWithConstant<Op>(TableValue(e), ip[2].b.d);                                               \
+    ip += 4;                                                                                          \
+    DISPATCH();                                                                                       \
+  }
+  RENV_FUSED_OPERATOR_LIST(FUSED_FIELD_K)
+#undef FUSED_FIELD_K
+
+  // OPT_LOADSINGLEVARG_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
+#define FUSED_GLOBAL_K(name, Op)                                                                      \
+  fused_GLOBAL_K_##name : {                                                                           \
+    const Variable* g = gMachine.programMemory;                                                       \
+    if (g->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();                               \
+    HashEntry* e = HT_FindPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);  \
+    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
+    FUSED_STEPS(4);                                                                                   \
+    OperatorWithConstant<Op>(TableValue(e), ip[2].b.d);                                               \
+    ip += 4;                                                                                          \
+    DISPATCH();                                                                                       \
+  }
+  RENV_FUSED_OPERATOR_LIST(FUSED_GLOBAL_K)
+#undef FUSED_GLOBAL_K
+
+  // MLOCAL; then the instruction after it, entered without a dispatch.
+fused_LOCAL_VAR:
+  if (gMachine.callStackIndex == 0) UNFUSED();
+  FUSED_STEPS(2);
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
+  ++ip;
+  goto op_OPT_LOADSINGLEVAR_R_S;
+
+fused_LOCAL_PARAM:
+  if (gMachine.callStackIndex == 0) UNFUSED();
+  FUSED_STEPS(2);
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
+  ++ip;
+  goto op_OPT_LOADPARAM_S;
+
+  // MGLOBAL; MLOAD_S s.
+fused_GLOBAL_FIELD:
+  FUSED_STEPS(2);
+  SnapshotParent(gMachine.memory);
+  gMachine.memory = gMachine.programMemory;
+  ++ip;
+  goto op_MLOAD_S;
+
+  // OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA.
+fused_GLOBAL_PUSH: {
+  const Variable* g = gMachine.programMemory;
+  if (g->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();
+  HashEntry* e = HT_FindPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);
+  if (!e) UNFUSED();
+  FUSED_STEPS(2);
+  Variable* v = TableValue(e);
+  Variable* r = &R(ip->a.i);
+  CopyVariable(r, v);
+  SnapshotParent(v);
+  Variable* slot = &gStack[gMachine.stackIndex++];
+  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
+  CopyVariable(slot, r);
+  ip += 2;
+  DISPATCH();
+}
+
+  // PUSH_R rA; LOAD_R_L rB l; then CALL_R rB n, entered without a dispatch.
+fused_PUSH_CALL: {
+  if (gMachine.stackIndex == kStackSize) UNFUSED();
+  FUSED_STEPS(3);
+  Variable* slot = &gStack[gMachine.stackIndex++];
+  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
+  CopyVariable(slot, &R(ip->a.i));
+  SetLabel(&R(ip[1].a.i), ip[1].b.i);
+  ip += 2;
+  goto op_CALL_R;
+}
+#undef UNFUSED
+#undef FUSED_STEPS
+
 out_of_memory:
-  FAIL("Out of memory (%s)", kOpcodes[ip->opcode].name.data());
+  FAIL("Out of memory (%s)", kOpcodes[ImageOpcode(*ip)].name.data());
 
 step_limit:  // reached only in the counting loop
   __attribute__((unused));

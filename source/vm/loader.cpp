@@ -13,6 +13,8 @@
 // raises "... (BC_xxx)" only if it is executed, so a program with unreachable junk still runs and
 // a valid program pays nothing. Opcodes 0 and above 124 are turned into 0, which does nothing.
 //
+// Then the loader fuses the runs of instructions vm/fusion.h lists.
+//
 // BC_CALL_R's size hint (the first bucket count of the call's local table) is taken as it is,
 // except that hints below 1 become 1. A huge hint costs address space, not memory (see
 // HT_Create); one that does not fit ends the run with "Out of memory (BC_CALL_R)".
@@ -24,6 +26,7 @@
 
 #include "contract/command_list.h"
 #include "common/allocation.h"
+#include "vm/fusion.h"
 #include "vm/machine.h"
 #include "contract/opcodes.h"
 #include "vm/renv.h"
@@ -150,7 +153,7 @@ uint8_t CheckOperand(renv::OperandKind kind, uint16_t op, int32_t v) {
 void Verify() {
   for (int32_t i = 0; i < gMachine.instructionCount; ++i) {
     Instruction& ins = gMachine.instructions[i];
-    ins.trapOpcode = 0;
+    ins.originalOpcode = 0;
     ins.trapReason = 0;
     if (!renv::IsValidOpcode(ins.opcode)) {
       ins.opcode = 0;
@@ -161,7 +164,7 @@ void Verify() {
     if (!reason) reason = CheckOperand(info.b, ins.opcode, ins.b.i);
     if (ins.opcode == renv::BC_CALL_R && ins.b.i < 1) ins.b.i = 1;
     if (reason) {
-      ins.trapOpcode = ins.opcode;
+      ins.originalOpcode = ins.opcode;
       ins.trapReason = reason;
       ins.opcode = kTrapOpcode;
     }
@@ -243,6 +246,7 @@ bool Load(std::span<const unsigned char> data) {
   std::memcpy(gMachine.instructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
   gMachine.instructionCount = count;
   Verify();
+  if (gFuseInstructions) FuseInstructions(gMachine.instructions, count);
   return true;
 }
 

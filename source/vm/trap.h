@@ -18,8 +18,8 @@ namespace renv::vm {
 
 // Above the 124 opcodes of the instruction set: never in an image (the loader turns image opcodes
 // above 124 into 0, which does nothing, before it adds this one).
+// The fused opcodes (vm/fusion.h) follow it.
 constexpr uint16_t kTrapOpcode = renv::kOpcodeCount;
-constexpr int kDispatchCount = renv::kOpcodeCount + 1;  // 0 .. 124 and the trap
 
 enum TrapReason : uint8_t {
   kTrapRegister = 1,  // register operand outside 0-9

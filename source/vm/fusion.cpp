@@ -1,0 +1,102 @@
+// The load-time search for the runs vm/fusion.h lists.
+#include "vm/fusion.h"
+
+#include <cstdint>
+
+#include "contract/opcodes.h"
+
+namespace renv::vm {
+namespace {
+
+// The position of `op` in the operator list, or UINT16_MAX when it is not one of them.
+uint16_t OperatorIndex(uint16_t op) {
+  uint16_t index = 0;
+#define RENV_FUSED_OPERATOR_INDEX(name, fn) \
+  if (op == renv::BC_##name) return index; \
+  ++index;
+  RENV_FUSED_OPERATOR_LIST(RENV_FUSED_OPERATOR_INDEX)
+#undef RENV_FUSED_OPERATOR_INDEX
+  return UINT16_MAX;
+}
+
+// The two operator series of the fused list follow the operator list's order, which
+// OperatorIndex's offsets rely on.
+constexpr bool SeriesFollowOperatorList() {
+  int index = 0;
+  bool inOrder = true;
+#define RENV_FUSED_SERIES_CHECK(name, fn)                                  \
+  inOrder = inOrder && kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + index && \
+            kFused_FIELD_K_##name == kFused_FIELD_K_ADD + index &&            \
+            kFused_GLOBAL_K_##name == kFused_GLOBAL_K_ADD + index;          \
+  ++index;
+  RENV_FUSED_OPERATOR_LIST(RENV_FUSED_SERIES_CHECK)
+#undef RENV_FUSED_SERIES_CHECK
+  return inOrder;
+}
+static_assert(SeriesFollowOperatorList());
+
+bool Is(const Instruction& ins, uint16_t op) { return ins.opcode == op; }
+
+// The fused opcode for the run starting at code[i], or 0. `left` instructions are at and after i.
+uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
+  const Instruction& first = code[0];
+  auto constantOperator = [&](int32_t at) -> uint16_t {
+    // PUSH_R r0; LOAD_R_N r0 k; <op> at code[at..at+2]
+    if (left < at + 3 || !Is(code[at], renv::BC_PUSH_R) || code[at].a.i != 0 || !Is(code[at + 1], renv::BC_LOAD_R_N) ||
+        code[at + 1].a.i != 0)
+      return UINT16_MAX;
+    return OperatorIndex(code[at + 2].opcode);
+  };
+  switch (first.opcode) {
+    case renv::BC_MLOCAL:
+      if (left < 2) return 0;
+      if (Is(code[1], renv::BC_OPT_LOADSINGLEVAR_R_S)) {
+        uint16_t op = code[1].a.i == 0 ? constantOperator(2) : UINT16_MAX;
+        if (op != UINT16_MAX) return static_cast<uint16_t>(kFused_LOCAL_K_ADD + op);
+        return kFused_LOCAL_VAR;
+      }
+      if (Is(code[1], renv::BC_OPT_LOADPARAM_S)) return kFused_LOCAL_PARAM;
+      return 0;
+    case renv::BC_OPT_LOADSINGLEVAR_R_S: {
+      uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
+      return op != UINT16_MAX ? static_cast<uint16_t>(kFused_FIELD_K_ADD + op) : 0;
+    }
+    case renv::BC_OPT_LOADSINGLEVARG_R_S: {
+      uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
+      if (op != UINT16_MAX) return static_cast<uint16_t>(kFused_GLOBAL_K_ADD + op);
+      if (left >= 2 && Is(code[1], renv::BC_PUSH_R) && code[1].a.i == first.a.i) return kFused_GLOBAL_PUSH;
+      return 0;
+    }
+    case renv::BC_MGLOBAL:
+      return left >= 2 && Is(code[1], renv::BC_MLOAD_S) ? kFused_GLOBAL_FIELD : 0;
+    case renv::BC_PUSH_R:
+      return left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i
+                 ? kFused_PUSH_CALL
+                 : 0;
+    default:
+      return 0;
+  }
+}
+
+constexpr int32_t kRunLength[] = {
+#define RENV_FUSED_LENGTH(name, length) length,
+    RENV_FUSED_LIST(RENV_FUSED_LENGTH)
+#undef RENV_FUSED_LENGTH
+};
+
+}  // namespace
+
+void FuseInstructions(Instruction* code, int32_t count) {
+  for (int32_t i = 0; i < count;) {
+    uint16_t fused = FusedOpcodeAt(code + i, count - i);
+    if (!fused) {
+      ++i;
+      continue;
+    }
+    code[i].originalOpcode = code[i].opcode;
+    code[i].opcode = fused;
+    i += kRunLength[fused - kTrapOpcode - 1];
+  }
+}
+
+}  // namespace renv::vm

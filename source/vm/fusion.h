@@ -1,0 +1,84 @@
+// Fused instructions: one dispatch for a run of image instructions the compiler always emits
+// together.
+//
+// The compiler's code is stack code: reading a local `n` to compare it with 2 is five instructions
+// (MLOCAL, OPT_LOADSINGLEVAR_R_S r0 "n", PUSH_R r0, LOAD_R_N r0 2, LT), each dispatched, each
+// reloading the machine's state. After verification the loader looks for such runs and rewrites
+// the opcode of the first instruction into a fused opcode that does the work of the whole run at
+// once; the original opcode goes to the instruction's `originalOpcode`, and the rest of the run is
+// left as it was.
+//
+// That makes fusion invisible to the program:
+//   - A jump into the middle of a run lands on the untouched instructions and runs them one by one.
+//   - A fused handler takes its fast path only when nothing can go wrong in any instruction of the
+//     run (the places are tables, the value is a number, the stack has room, ...). Otherwise it
+//     runs the first instruction's own handler, and the rest follow one by one: errors, their
+//     texts and the instruction they name are those of the unfused run.
+//   - Every effect of the run is reproduced: the registers, the stack and its high-water mark, the
+//     slot a pop leaves behind, the memory cursor and the parent snapshot of the last access.
+//   - Under a step limit a fused instruction spends one step per instruction of its run, and runs
+//     unfused when fewer steps are left than it has instructions, so the limit stops a program at
+//     the same instruction with or without fusion.
+#pragma once
+
+// Internal to source/vm: the build defines RENV_VM_INTERNAL for the module and its tests only.
+#ifndef RENV_VM_INTERNAL
+#error "vm/fusion.h is internal to source/vm"
+#endif
+
+#include <cstdint>
+
+#include "contract/instruction.h"
+#include "vm/trap.h"
+
+namespace renv::vm {
+
+// The stack-form operators a constant can be fused with: the left operand is a variable, the right
+// one the number of the LOAD_R_N before the operator.
+#define RENV_FUSED_OPERATOR_LIST(X) \
+  X(ADD, OpAdd) X(SUB, OpSub) X(MUL, OpMul) X(DIV, OpDiv) X(MOD, OpMod) \
+  X(EQ, OpEq) X(NE, OpNe) X(LT, OpLt) X(GT, OpGt) X(LE, OpLe) X(GE, OpGe)
+
+// X(NAME, instructions in the run), the operators in the order of the list above. The runs:
+//   LOCAL_K_<op>   MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
+//   FIELD_K_<op>   OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
+//   GLOBAL_K_<op>  OPT_LOADSINGLEVARG_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
+//   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
+//   LOCAL_PARAM    MLOCAL; OPT_LOADPARAM_S s
+//   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
+//   GLOBAL_PUSH    OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA
+//   PUSH_CALL      PUSH_R rA; LOAD_R_L rB l; CALL_R rB n
+#define RENV_FUSED_LIST(X)                                                                  \
+  X(LOCAL_K_ADD, 5) X(LOCAL_K_SUB, 5) X(LOCAL_K_MUL, 5) X(LOCAL_K_DIV, 5) X(LOCAL_K_MOD, 5)      \
+  X(LOCAL_K_EQ, 5) X(LOCAL_K_NE, 5) X(LOCAL_K_LT, 5) X(LOCAL_K_GT, 5) X(LOCAL_K_LE, 5)          \
+  X(LOCAL_K_GE, 5)                                                                          \
+  X(FIELD_K_ADD, 4) X(FIELD_K_SUB, 4) X(FIELD_K_MUL, 4) X(FIELD_K_DIV, 4) X(FIELD_K_MOD, 4)      \
+  X(FIELD_K_EQ, 4) X(FIELD_K_NE, 4) X(FIELD_K_LT, 4) X(FIELD_K_GT, 4) X(FIELD_K_LE, 4)          \
+  X(FIELD_K_GE, 4)                                                                          \
+  X(GLOBAL_K_ADD, 4) X(GLOBAL_K_SUB, 4) X(GLOBAL_K_MUL, 4) X(GLOBAL_K_DIV, 4) X(GLOBAL_K_MOD, 4) \
+  X(GLOBAL_K_EQ, 4) X(GLOBAL_K_NE, 4) X(GLOBAL_K_LT, 4) X(GLOBAL_K_GT, 4) X(GLOBAL_K_LE, 4)     \
+  X(GLOBAL_K_GE, 4)                                                                         \
+  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)
+
+enum FusedOpcode : uint16_t {
+  kFusedBefore = kTrapOpcode,  // the fused opcodes follow the trap
+#define RENV_FUSED_ENUM(name, length) kFused_##name,
+  RENV_FUSED_LIST(RENV_FUSED_ENUM)
+#undef RENV_FUSED_ENUM
+  kFusedEnd,
+};
+
+// 0 .. 124, the trap, then the fused opcodes.
+constexpr int kDispatchCount = kFusedEnd;
+
+// The image opcode an instruction stands for: the original of a trapped or fused one.
+inline uint16_t ImageOpcode(const Instruction& ins) { return ins.opcode >= kTrapOpcode ? ins.originalOpcode : ins.opcode; }
+
+// Whether the loader fuses (tests compare runs with and without).
+inline bool gFuseInstructions = true;
+
+// Rewrites the first instruction of every run above into its fused form, left to right, runs not
+// overlapping. `code` holds `count` verified instructions (trapped ones never match).
+void FuseInstructions(Instruction* code, int32_t count);
+
+}  // namespace renv::vm

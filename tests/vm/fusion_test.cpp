@@ -1,0 +1,312 @@
+// Fused runs must be invisible: every program gives the same output, error, final registers, stack,
+// cursor and parent snapshot with and without fusion, under any step limit.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "program_builder.h"
+#include "vm/fusion.h"
+
+namespace {
+
+using namespace vmtest;
+using renv::vm::gFuseInstructions;
+
+// Prints what a run leaves behind: registers, stack, the types of the cursor's variable and of the
+// parent (tables print their addresses, which differ from run to run).
+void ProbeState(Program& p) {
+  p.Op(BC_RDUMP);
+  p.Op(BC_SDUMP);
+  p.Op(BC_MGET_R, 8);
+  p.Op(BC_TYPEOF_R_R, 8, 8);
+  p.Print(8);
+  p.Op(BC_LOADPARENT_R, 7);
+  p.Op(BC_TYPEOF_R_R, 7, 7);
+  p.Print(7);
+}
+
+// Every instruction gets a line of its own, so an error names the very instruction.
+void NumberLines(Program& p) {
+  p.lines.clear();
+  for (int32_t i = 0; i <= p.Here(); ++i) p.lines.push_back({i, 100 + i});
+}
+
+RunResult RunWith(const Program& p, bool fuse, uint64_t stepLimit = 0) {
+  gFuseInstructions = fuse;
+  RENV_SetStepLimit(stepLimit);
+  RunResult r = Execute(p);
+  RENV_SetStepLimit(0);
+  gFuseInstructions = true;
+  return r;
+}
+
+// Table addresses differ from run to run.
+std::string WithoutAddresses(const std::string& text) { return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "0x?"); }
+
+void ExpectSameRun(const Program& p, uint64_t stepLimit = 0) {
+  RunResult fused = RunWith(p, true, stepLimit);
+  RunResult plain = RunWith(p, false, stepLimit);
+  fused.out = WithoutAddresses(fused.out);
+  plain.out = WithoutAddresses(plain.out);
+  EXPECT_EQ(fused.status, plain.status) << "step limit " << stepLimit;
+  EXPECT_EQ(fused.out, plain.out) << "step limit " << stepLimit;
+  EXPECT_EQ(fused.error, plain.error) << "step limit " << stepLimit;
+}
+
+// function fib(n) { if n < 2 { return n } return fib(n - 1) + fib(n - 2) } as the compiler emits it:
+// every run the loader fuses, on locals, with the call's argument pushed right before the call.
+Program Fib(int n) {
+  Program p;
+  p.OpA(BC_PUSH_N, n);
+  int32_t entry = p.Op(BC_LOAD_R_L, 9, 0);
+  p.Op(BC_CALL_R, 9, 1);
+  p.Print(0);
+  ProbeState(p);
+  p.Op(BC_END);
+  int32_t fib = p.Here();
+  p.At(entry).b.i = fib;
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+  p.Op(BC_PUSH_R, 0);
+  p.LoadN(0, 2);
+  p.Op(BC_LT);
+  int32_t branch = p.Op(BC_JMPF_R, 0, 0);
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+  p.Op(BC_RET);
+  p.At(branch).b.i = p.Here();
+  for (double k : {1.0, 2.0}) {
+    if (k == 2.0) p.Op(BC_PUSH_R, 0);
+    p.Op(BC_MLOCAL);
+    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+    p.Op(BC_PUSH_R, 0);
+    p.LoadN(0, k);
+    p.Op(BC_SUB);
+    p.Op(BC_PUSH_R, 0);
+    p.Op(BC_LOAD_R_L, 9, fib);
+    p.Op(BC_CALL_R, 9, 1);
+  }
+  p.Op(BC_ADD);
+  p.Op(BC_RET);
+  NumberLines(p);
+  return p;
+}
+
+// g = <initial>; then g OP k for every fused operator, as globals and as a field under the cursor;
+// `initial` decides whether the fast path applies (a number) or the handlers run (anything else).
+Program Operators(const std::function<void(Program&)>& initial) {
+  Program p;
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MPUSH);
+  p.Op(BC_OPT_MALS_S, p.S("g"));
+  initial(p);
+  p.Op(BC_OPT_MSSP_R, 0);
+  for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD, BC_EQ, BC_NE, BC_LT, BC_GT, BC_LE, BC_GE}) {
+    for (uint16_t load : {BC_OPT_LOADSINGLEVARG_R_S, BC_OPT_LOADSINGLEVAR_R_S}) {
+      p.Op(BC_MGLOBAL);
+      p.Op(load, 0, p.S("g"));
+      p.Op(BC_PUSH_R, 0);
+      p.LoadN(0, 3);
+      p.Op(op);
+      p.Print(0);
+    }
+  }
+  // A global read and pushed (fused), then popped into a register.
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 2, p.S("g"));
+  p.Op(BC_PUSH_R, 2);
+  p.Op(BC_POP_R, 3);
+  p.Print(3);
+  ProbeState(p);
+  p.Op(BC_END);
+  NumberLines(p);
+  return p;
+}
+
+TEST(Fusion, FusesTheCompilersRunsAndLeavesTheRestAlone) {
+  Program p = Fib(1);
+  std::vector<Instruction> code;
+  for (int32_t i = 0; i < p.Here(); ++i) code.push_back(p.At(i));
+  std::vector<Instruction> original = code;
+  renv::vm::FuseInstructions(code.data(), static_cast<int32_t>(code.size()));
+  std::vector<int32_t> fused;
+  for (size_t i = 0; i < code.size(); ++i) {
+    if (code[i].opcode == original[i].opcode) continue;
+    fused.push_back(static_cast<int32_t>(i));
+    EXPECT_GT(code[i].opcode, renv::vm::kTrapOpcode);
+    EXPECT_EQ(code[i].originalOpcode, original[i].opcode);
+    EXPECT_EQ(renv::vm::ImageOpcode(code[i]), original[i].opcode);
+  }
+  // From the subroutine's start: parameter, n < 2, the leaf's read of n, n - 1 and its call,
+  // n - 2 and its call. The push of the first call's result (s + 18) starts no run.
+  int32_t s = 0;
+  while (original[static_cast<size_t>(s)].opcode != BC_MLOCAL) ++s;
+  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 15, s + 19, s + 24};
+  EXPECT_EQ(fused, expected);
+  ASSERT_EQ(original[static_cast<size_t>(s + 2)].opcode, BC_OPT_LOADSINGLEVAR_R_S);  // the layout assumed
+  ASSERT_EQ(original[static_cast<size_t>(s + 18)].opcode, BC_PUSH_R);
+  ASSERT_EQ(original[static_cast<size_t>(s + 24)].opcode, BC_PUSH_R);
+}
+
+TEST(Fusion, RecursiveCallsGiveTheSameResultAndState) {
+  Program p = Fib(10);
+  RunResult fused = RunWith(p, true);
+  EXPECT_EQ(fused.status, 0) << fused.error;
+  EXPECT_EQ(fused.out.substr(0, 3), "55\n");
+  ExpectSameRun(p);
+}
+
+TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> initial;
+  };
+  const Case cases[] = {
+      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
+      {"string", [](Program& p) { p.LoadS(0, "12"); }},
+      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
+      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p = Operators(c.initial);
+    RunResult fused = RunWith(p, true);
+    EXPECT_EQ(fused.status, 0) << fused.error;
+    ExpectSameRun(p);
+  }
+  // The fast path computes what the operators do: 7.5 + 3, 7.5 - 3, ...
+  RunResult numbers = RunWith(Operators(cases[0].initial), true);
+  EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n4.5\n4.5\n22.5\n22.5\n2.5\n2.5\n1.5\n1.5\n")) << numbers.out;
+}
+
+TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> body;
+  };
+  const Case cases[] = {
+      {"missing global",
+       [](Program& p) {
+         p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("absent"));
+         p.Op(BC_PUSH_R, 0);
+         p.LoadN(0, 1);
+         p.Op(BC_ADD);
+       }},
+      {"missing field",
+       [](Program& p) {
+         p.Op(BC_MGLOBAL);
+         p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("absent"));
+         p.Op(BC_PUSH_R, 0);
+         p.LoadN(0, 1);
+         p.Op(BC_LT);
+       }},
+      {"cursor on a number",
+       [](Program& p) {
+         p.Op(BC_MGLOBAL);
+         p.Op(BC_MADD_S, p.S("x"));
+         p.Op(BC_MLOAD_S, p.S("x"));
+         p.Op(BC_MSET_N);
+         p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("x"));
+         p.Op(BC_PUSH_R, 0);
+         p.LoadN(0, 1);
+         p.Op(BC_SUB);
+       }},
+      {"locals outside a call",
+       [](Program& p) {
+         p.Op(BC_MLOCAL);
+         p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+       }},
+      {"parameter outside a call",
+       [](Program& p) {
+         p.OpA(BC_PUSH_N, 1);
+         p.Op(BC_MLOCAL);
+         p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+       }},
+      {"global field missing",
+       [](Program& p) {
+         p.Op(BC_MGLOBAL);
+         p.Op(BC_MLOAD_S, p.S("absent"));
+       }},
+      {"call to a label outside the program",
+       [](Program& p) {
+         p.LoadN(1, 1);
+         p.Op(BC_PUSH_R, 1);
+         p.Op(BC_LOAD_R_L, 2, 100000);
+         p.Op(BC_CALL_R, 2, 1);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p;
+    c.body(p);
+    ProbeState(p);
+    p.Op(BC_END);
+    NumberLines(p);
+    RunResult fused = RunWith(p, true);
+    EXPECT_EQ(fused.status, 1);
+    EXPECT_NE(fused.error, "");
+    ExpectSameRun(p);
+  }
+}
+
+TEST(Fusion, AJumpIntoARunRunsItsRest) {
+  // x = 4; jump to the PUSH_R of "x + 1" with register 0 holding 10: 10 + 1, not 4 + 1.
+  Program p;
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MADD_S, p.S("x"));
+  p.Op(BC_MLOAD_S, p.S("x"));
+  p.Op(BC_MSET_N);
+  p.At(p.Here() - 1).a.d = 4;
+  p.LoadN(0, 10);
+  int32_t jump = p.Op(BC_JMP, 0);
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("x"));
+  p.At(jump).a.i = p.Op(BC_PUSH_R, 0);
+  p.LoadN(0, 1);
+  p.Op(BC_ADD);
+  p.Print(0);
+  ProbeState(p);
+  p.Op(BC_END);
+  RunResult fused = RunWith(p, true);
+  EXPECT_EQ(fused.out.substr(0, 3), "11\n");
+  ExpectSameRun(p);
+}
+
+TEST(Fusion, AStringLeftInADeadStackSlotIsFreedAsByThePush) {
+  // A cursor on the stack top writes a string there after the pop; the fused push and pop over
+  // that slot must free it (the sanitizer build sees a leak otherwise) and leave it UNSET.
+  Program q;
+  q.OpA(BC_PUSH_N, 1);
+  q.Op(BC_MSTACK);
+  q.Op(BC_POP_R, 5);
+  q.Op(BC_MSET_S, q.S("left in a dead slot"));
+  q.Op(BC_MGLOBAL);
+  q.Op(BC_MPUSH);
+  q.Op(BC_OPT_MALS_S, q.S("g"));
+  q.LoadN(0, 2);
+  q.Op(BC_OPT_MSSP_R, 0);
+  q.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, q.S("g"));
+  q.Op(BC_PUSH_R, 0);
+  q.LoadN(0, 3);
+  q.Op(BC_MUL);
+  q.Print(0);
+  ProbeState(q);
+  q.Op(BC_END);
+  RunResult fused = RunWith(q, true);
+  EXPECT_EQ(fused.status, 0) << fused.error;
+  EXPECT_EQ(fused.out.substr(0, 2), "6\n");
+  ExpectSameRun(q);
+}
+
+TEST(Fusion, AStepLimitStopsAtTheSameInstruction) {
+  // Every limit from 1 to past the end of the run: the run of each lands in a different place
+  // inside or between the fused runs.
+  Program fib = Fib(3);
+  Program operators = Operators([](Program& p) { p.LoadN(0, 7); });
+  for (uint64_t limit = 1; limit <= 160; ++limit) ExpectSameRun(fib, limit);
+  for (uint64_t limit = 1; limit <= 200; limit += 3) ExpectSameRun(operators, limit);
+}
+
+}  // namespace
