@@ -63,6 +63,60 @@ void ReportOutOfMemory() {
   gOutOfMemory = true;
 }
 
+namespace {
+
+constexpr size_t kDenseBlockBytes = size_t{4} << 20;
+
+void* Dense(void* block, size_t bytes) {
+  if (block && bytes >= kDenseBlockBytes) AdviseLargePages(block, bytes);
+  return block;
+}
+
+// kLargePageBytes of fresh memory aligned to its size, or null.
+void* MapAlignedChunk() {
+#ifdef RENV_HAVE_MMAP
+  // Most mappings come out aligned only by chance: ask for twice the size and trim both ends.
+  size_t span = 2 * kLargePageBytes;
+  void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return nullptr;
+  uintptr_t start = reinterpret_cast<uintptr_t>(p);
+  uintptr_t aligned = (start + kLargePageBytes - 1) & ~(uintptr_t{kLargePageBytes} - 1);
+  if (aligned > start) munmap(p, aligned - start);
+  uintptr_t end = aligned + kLargePageBytes;
+  if (start + span > end) munmap(reinterpret_cast<void*>(end), start + span - end);
+  return reinterpret_cast<void*>(aligned);
+#else
+  return std::aligned_alloc(kLargePageBytes, kLargePageBytes);
+#endif
+}
+
+bool sFirstChunkTaken;
+
+}  // namespace
+
+void AdviseLargePages([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
+#if defined(RENV_HAVE_MMAP) && defined(MADV_HUGEPAGE)
+  uintptr_t start = reinterpret_cast<uintptr_t>(block);
+  uintptr_t first = (start + kLargePageBytes - 1) & ~(uintptr_t{kLargePageBytes} - 1);
+  uintptr_t last = (start + bytes) & ~(uintptr_t{kLargePageBytes} - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#endif
+}
+
+// Not subject to FailAllocationsAbove: the chunk is carved into blocks far smaller than itself,
+// and a test that refuses large requests means the blocks a program asks for.
+void* AllocateLargePageChunkOrReport() {
+  void* chunk = FailsFirstAttempt() ? nullptr : MapAlignedChunk();
+  if (!chunk) {
+    ReportOutOfMemory();
+    chunk = MapAlignedChunk();
+    if (!chunk) return nullptr;
+  }
+  if (sFirstChunkTaken) AdviseLargePages(chunk, kLargePageBytes);
+  sFirstChunkTaken = true;
+  return chunk;
+}
+
 void* AllocateOrReport(size_t bytes) {
   bool failing = FailsFirstAttempt();
   if (!Possible(bytes)) {
@@ -70,10 +124,10 @@ void* AllocateOrReport(size_t bytes) {
     return nullptr;
   }
   if (!failing) {
-    if (void* p = std::malloc(bytes)) return p;
+    if (void* p = std::malloc(bytes)) return Dense(p, bytes);
   }
   ReportOutOfMemory();
-  return std::malloc(bytes);
+  return Dense(std::malloc(bytes), bytes);
 }
 
 void* AllocateZeroedOrReport(size_t count, size_t size) {

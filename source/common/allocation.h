@@ -35,7 +35,8 @@ void DropMemoryReserve();
 void ReportOutOfMemory();
 
 // malloc that, when memory runs out, raises the flag, spends the reserve and tries again. Null
-// only when that did not help either (or the size can never be met).
+// only when that did not help either (or the size can never be met). A block of 4 MiB or more is
+// taken to be written whole (a snapshot, a string, pixels) and asks for large pages (below).
 void* AllocateOrReport(size_t bytes);
 // calloc of count * size bytes under the same policy; null also when the product overflows. Large
 // blocks come from the system as untouched zero pages, so an array that is never written costs
@@ -49,6 +50,26 @@ void* ReallocateOrReport(void* block, size_t bytes);
 // output (flushed after what the program wrote) and status 1. A last resort that never returns
 // null.
 void* AllocateOrExit(size_t bytes);
+
+// --- Large pages -------------------------------------------------------------------------------
+// A table of a million entries is read at random over tens of megabytes: on 4 KiB pages nearly
+// every read misses the TLB, and every page is a fault of its own when first written (in a virtual
+// machine a fault costs microseconds). Where the system gives transparent huge pages on request
+// (Linux in its "madvise" mode), the dense blocks below ask for them: one fault and one TLB entry
+// per 2 MiB. Elsewhere they are ordinary pages. Only dense blocks ask: a large page is resident as
+// a whole once touched, so a sparse block (a bucket array sized by a hint and mostly empty) would
+// cost up to 512 times the memory it uses.
+
+constexpr size_t kLargePageBytes = size_t{2} << 20;
+
+// Asks for large pages for the whole 2 MiB pages inside [block, block + bytes). A hint: nothing
+// changes for the caller, and nothing happens where the system has no such request.
+void AdviseLargePages(void* block, size_t bytes);
+
+// A kLargePageBytes chunk aligned to its size, from the system, under the policy above; never
+// given back. The first chunk of the process stays on ordinary pages, so that a small program does
+// not grow by a whole large page; later ones ask for large pages. For the hash entry slabs.
+void* AllocateLargePageChunkOrReport();
 
 // Size arithmetic for requests: the exact result, or SIZE_MAX (a size no allocation meets) when
 // it overflows.

@@ -159,3 +159,52 @@ TEST_F(Allocation, TheLastResortEndsTheProcessWithTheRunnersErrorLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The smaps flag of the mapping that holds `address`: whether it may get transparent huge pages.
+// -1 when the system does not say (no /proc, an older kernel).
+int LargePageEligible(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  uintptr_t at = reinterpret_cast<uintptr_t>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    // A mapping's first line is "from-to perms ..."; its attribute lines are "Name: value".
+    unsigned long from = 0, to = 0;
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &from, &to) == 2) inside = from <= at && at < to;
+    if (inside && line.rfind("THPeligible:", 0) == 0) return std::atoi(line.c_str() + 12);
+  }
+  return -1;
+}
+
+bool LargePagesOnRequest() {
+  std::ifstream f("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(f, modes);
+  return modes.find("[madvise]") != std::string::npos;
+}
+
+}  // namespace
+
+TEST_F(Allocation, LargePageChunksAreAlignedAndOnlyLaterOnesAskForLargePages) {
+  char* first = static_cast<char*>(AllocateLargePageChunkOrReport());
+  char* second = static_cast<char*>(AllocateLargePageChunkOrReport());
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_FALSE(gOutOfMemory);
+  for (char* chunk : {first, second}) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % kLargePageBytes, 0u);
+    std::memset(chunk, 0x5a, kLargePageBytes);  // all of it is ours
+  }
+  // In the "madvise" mode only an advised mapping may get huge pages. The first chunk of the
+  // process may have been taken by an earlier test: then both are advised.
+  if (!LargePagesOnRequest() || LargePageEligible(second) < 0) GTEST_SKIP() << "no transparent huge pages on request here";
+  EXPECT_EQ(LargePageEligible(second), 1);
+
+  // A failing first attempt raises the flag and the retry still gives a chunk.
+  FailAllocationNumber(1);
+  void* retried = AllocateLargePageChunkOrReport();
+  EXPECT_NE(retried, nullptr);
+  EXPECT_TRUE(gOutOfMemory);
+}
