@@ -90,15 +90,16 @@ void OpOrderSlow(Variable* dst, const Variable* left, const Variable* right, int
   StoreNumber(dst, holds ? 1.0 : 0.0);
 }
 
-double FlooredMod(double a, double b) {
+double FlooredModSlow(double a, double b) {
   // Integers below 2^53 -- the usual operands -- take an integer remainder, which is much faster
   // than the x87 path and gives the same result: for such operands the extended quotient cannot
   // round up to the next integer (its error is below 1/|a|), and b * floor(a / b) and the
   // difference are exact in 64 bits. A zero result is +0 either way.
   constexpr double kExact = 9007199254740992.0;  // 2^53
   if (std::fabs(a) < kExact && std::fabs(b) < kExact) {
-    int64_t ia = renv::ToInt64(a);
-    int64_t ib = renv::ToInt64(b);
+    // In range (NaN fails the comparisons above), so the conversions are exact or truncate.
+    auto ia = static_cast<int64_t>(a);
+    auto ib = static_cast<int64_t>(b);
     if (ib != 0 && static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
       int64_t r = ia % ib;
       if (r != 0 && (r < 0) != (ib < 0)) r += ib;

@@ -144,7 +144,21 @@ inline void OpDiv(Variable* dst, const Variable* left, const Variable* right) {
 
 // Floored modulo a - b*floor(a/b), formed in extended precision and rounded once: the sign follows
 // the divisor (-7 mod 3 = 2), x mod 0 is NaN, 1 mod 0.1 = 0.09999999999999995.
-double FlooredMod(double a, double b);
+// Small integers -- the usual i % n -- take a 32-bit remainder inline: exact, and the same result
+// bit for bit (a zero result is +0 either way). Everything else takes the out-of-line path.
+double FlooredModSlow(double a, double b);
+inline double FlooredMod(double a, double b) {
+  constexpr double kLimit = 2147483648.0;  // 2^31; NaN fails every comparison
+  if (a >= -kLimit && a < kLimit && b >= 1.0 && b < kLimit) {
+    int32_t ia = static_cast<int32_t>(a);
+    int32_t ib = static_cast<int32_t>(b);
+    if (static_cast<double>(ia) == a && static_cast<double>(ib) == b) {
+      int32_t r = ia % ib;
+      return static_cast<double>(r < 0 ? r + ib : r);
+    }
+  }
+  return FlooredModSlow(a, b);
+}
 inline void OpMod(Variable* dst, const Variable* left, const Variable* right) {
   StoreNumber(dst, FlooredMod(NumberOf(left), NumberOf(right)));
 }

@@ -278,7 +278,8 @@ TEST_F(Operators, IntegerModuloAgreesWithTheExtendedFormula) {
     return static_cast<double>(x - y * std::floor(x / y));
   };
   const double edges[] = {0, -0.0, 1, -1, 2, 3, -3, 7, -7, 1e15 + 1, -(1e15 + 3),
-                          9007199254740991.0, -9007199254740991.0, 4503599627370497.0, 65536, -65535};
+                          9007199254740991.0, -9007199254740991.0, 4503599627370497.0, 65536, -65535,
+                          2147483647.0, -2147483648.0, 2147483648.0, -2147483649.0, 2147483646.5, 0.5, -0.5};
   for (double a : edges)
     for (double b : edges) {
       double want = extended(a, b);
