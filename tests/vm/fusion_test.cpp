@@ -2,8 +2,8 @@
 // cursor and parent snapshot with and without fusion, under any step limit.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -43,8 +43,19 @@ RunResult RunWith(const Program& p, bool fuse, uint64_t stepLimit = 0) {
   return r;
 }
 
-// Table addresses differ from run to run.
-std::string WithoutAddresses(const std::string& text) { return std::regex_replace(text, std::regex("0x[0-9a-f]+"), "0x?"); }
+// Table addresses differ from run to run: "0x" and the hex digits after it become "0x?".
+std::string WithoutAddresses(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    out += text[i];
+    if (text.compare(i, 2, "0x") != 0) continue;
+    out += "x?";
+    for (i += 2; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    }
+    --i;
+  }
+  return out;
+}
 
 void ExpectSameRun(const Program& p, uint64_t stepLimit = 0) {
   RunResult fused = RunWith(p, true, stepLimit);
