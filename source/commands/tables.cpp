@@ -89,7 +89,8 @@ Variable TblFreeValue(int32_t, Variable* args) {
   if (!snapshot) return UnsetResult();  // out of memory: the run stops after the command
   for (HashEntry** e = snapshot; *e; ++e) {
     HashEntry* entry = *e;
-    bool integerKey = entry->strKey == nullptr;
+    const char* strKey = HT_KeyOf(entry);
+    bool integerKey = strKey == nullptr;
     if (integerKey) {
       if (integerCount == 0 || entry->intKey < smallest) smallest = entry->intKey;
       if (integerCount == 0 || entry->intKey > largest) largest = entry->intKey;
@@ -98,7 +99,7 @@ Variable TblFreeValue(int32_t, Variable* args) {
     if (EqualVariables(TableValue(entry), &args[1])) {
       if (integerKey) ++deletedIntegers;
       // Deleting may shrink and rehash the table; the snapshot's other entries stay valid.
-      HT_DeleteReleasing(table, entry->strKey, entry->intKey, ReleaseTableEntry);
+      HT_DeleteReleasing(table, strKey, entry->intKey, ReleaseTableEntry);
     }
   }
   std::free(snapshot);

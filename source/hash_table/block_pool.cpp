@@ -2,7 +2,9 @@
 // hand-back of a thread's blocks to malloc when it ends.
 #include "hash_table/block_pool.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
 
 #include "common/allocation.h"
 
@@ -33,17 +35,132 @@ void* PoolTakeSlow(BlockSize s) { return AllocateOrExit(BlockBytes(s)); }
 void* AllocateBlockOrExit(size_t bytes) { return AllocateOrExit(bytes); }
 void FreeBlock(void* block) { std::free(block); }
 
+namespace {
+
+// Slabs are made under a lock: their numbers and bases are shared by all threads.
+std::mutex sSlabLock;
+
+// No more blocks can be named: refused like a request no memory can meet, which ends the run.
+[[noreturn]] void SlabsExhausted() {
+  AllocateOrExit(SIZE_MAX);
+  std::abort();  // not reached: that request always fails
+}
+
+#ifndef RENV_POOL_DISABLED
+
+// A slab is aligned to its size inside a malloc block twice as large: the slack costs address
+// space, not memory, as its pages are never touched (but for the malloc header's). One block per
+// slab, so that the allocation hooks of common/allocation.h see as many requests as memory grows.
+
+// The next number and the end of each half: class 0 below kSlabNumberLimit / 2, the others above.
+// Number 0 is no slab, so that no handle is 0.
+uint32_t sNextNumber[2] = {1, kSlabNumberLimit / 2};
+uint32_t sNumberEnd[2] = {kSlabNumberLimit / 2, kSlabNumberLimit};
+
+// A new slab of class cls, its header written and its base published.
+char* NewSlab(unsigned cls) {
+  std::lock_guard<std::mutex> lock(sSlabLock);
+  unsigned half = cls == 0 ? 0 : 1;
+  if (sNextNumber[half] >= sNumberEnd[half]) SlabsExhausted();
+  uintptr_t start = reinterpret_cast<uintptr_t>(AllocateOrExit(2 * kSlabBytes));
+  char* slab = reinterpret_cast<char*>((start + kSlabBytes - 1) & ~(kSlabBytes - 1));
+  uint32_t number = sNextNumber[half]++;
+  SlabHeader* header = reinterpret_cast<SlabHeader*>(slab);
+  header->number = number;
+  header->cls = static_cast<uint8_t>(cls);
+  gSlabBases[number] = reinterpret_cast<uintptr_t>(slab) - (uintptr_t{number} << (kSlabOffsetBits + 3));
+  return slab;
+}
+
+#else
+
+// Per half (class 0, the others), as gSlabBlocks.
+uint32_t sBlockCapacity[2];    // handles gSlabBlocks[half] has room for
+uint32_t sBlockEnd[2] = {1, 1};  // handles below this have been used; 0 is none in either half
+uint32_t sFreeHandle[2];       // the most recently freed handle, 0 when none
+uint64_t sTakesLeft = UINT64_MAX;
+
+// A handle of the half without its top bit.
+uint32_t NewHandle(unsigned half) {
+  if (sFreeHandle[half]) {
+    uint32_t handle = sFreeHandle[half];
+    sFreeHandle[half] = static_cast<uint32_t>(gSlabBlocks[half][handle] >> 1);
+    return handle;
+  }
+  uint32_t& capacity = sBlockCapacity[half];
+  if (sBlockEnd[half] >= capacity) {
+    if (capacity == kSlabHandleHighBit) SlabsExhausted();
+    uint32_t grown = capacity ? capacity * 2 : 1024;
+    // Bookkeeping of this build only, so not a request the hooks of common/allocation.h count or
+    // refuse: the release build makes none, and the sanitizer builds must fail where it fails.
+    void* table = std::realloc(gSlabBlocks[half], size_t{grown} * sizeof(uintptr_t));
+    if (!table) SlabsExhausted();
+    gSlabBlocks[half] = static_cast<uintptr_t*>(table);
+    capacity = grown;
+  }
+  return sBlockEnd[half]++;
+}
+
+#endif
+
+}  // namespace
+
+#ifndef RENV_POOL_DISABLED
+
 // The slab's tail that cannot hold another block stays unused: at most one block per slab.
 void* SlabTakeSlow(unsigned cls) {
   SlabClass& c = gSlabClasses[cls];
   size_t bytes = kSlabClassBytes[cls];
-  c.next = static_cast<char*>(AllocateOrExit(kSlabBytes));
-  c.left = kSlabBytes;
-  void* block = c.next;
-  c.next += bytes;
-  c.left -= bytes;
-  return block;
+  char* slab = NewSlab(cls);
+  c.next = slab + kSlabHeaderBytes + bytes;
+  c.left = kSlabBytes - kSlabHeaderBytes - bytes;
+  return slab + kSlabHeaderBytes;
 }
+
+void LimitSlabsForTesting(uint32_t slabs) {
+  std::lock_guard<std::mutex> lock(sSlabLock);
+  for (unsigned half = 0; half < 2; ++half) {
+    uint32_t last = half == 0 ? kSlabNumberLimit / 2 : kSlabNumberLimit;
+    uint64_t end = uint64_t{sNextNumber[half]} + slabs;
+    sNumberEnd[half] = slabs == 0 || end > last ? last : static_cast<uint32_t>(end);
+  }
+}
+
+#else
+
+void* SlabTakeSeparate(unsigned cls) {
+  char* raw = static_cast<char*>(AllocateOrExit(8 + kSlabClassBytes[cls]));
+  std::lock_guard<std::mutex> lock(sSlabLock);
+  if (sTakesLeft == 0) SlabsExhausted();
+  if (sTakesLeft != UINT64_MAX) --sTakesLeft;
+  unsigned half = cls == 0 ? 0 : 1;
+  uint32_t index = NewHandle(half);
+  SlabHeader* header = reinterpret_cast<SlabHeader*>(raw);
+  header->number = half ? index | kSlabHandleHighBit : index;
+  header->cls = static_cast<uint8_t>(cls);
+  gSlabBlocks[half][index] = reinterpret_cast<uintptr_t>(raw + 8);
+  return raw + 8;
+}
+
+void SlabGiveSeparate(void* block) {
+  char* raw = static_cast<char*>(block) - 8;
+  {
+    std::lock_guard<std::mutex> lock(sSlabLock);
+    uint32_t handle = reinterpret_cast<SlabHeader*>(raw)->number;
+    unsigned half = handle >> 31;
+    uint32_t index = handle & ~kSlabHandleHighBit;
+    gSlabBlocks[half][index] = (uintptr_t{sFreeHandle[half]} << 1) | 1;
+    sFreeHandle[half] = index;
+  }
+  std::free(raw);
+}
+
+void LimitSlabsForTesting(uint32_t slabs) {
+  std::lock_guard<std::mutex> lock(sSlabLock);
+  sTakesLeft = slabs == 0 ? UINT64_MAX : slabs;
+}
+
+#endif
 
 void PoolGiveSlow(BlockSize s, void* block) {
   if (!block) return;

@@ -22,8 +22,8 @@
 
 enum class BlockSize : unsigned char {
   k16 = 0,  // a Variable
-  k32 = 1,  // a HashTable, bucket arrays of up to 4 heads
-  k64 = 2,  // bucket arrays of up to 8 heads
+  k32 = 1,  // a HashTable, bucket arrays of up to 8 heads
+  k64 = 2,  // bucket arrays of up to 16 heads
 };
 
 constexpr size_t BlockBytes(BlockSize s) { return size_t{16} << static_cast<unsigned>(s); }
@@ -90,17 +90,59 @@ inline void PoolGive(BlockSize s, void* block) {
 //
 // Hash entries are the most numerous blocks of a run (a million-element array is a million of
 // them), so they do not go through malloc one by one: each size class carves its blocks from slabs
-// of kSlabBytes and keeps the freed ones on a list for the next entry of that class. A slab is
-// never given back -- entries are reused, not returned -- and there is no cap on their number, so
-// the memory of a table's entries costs its block size and nothing more (no malloc header, no
-// per-list limit that sends the rest back to malloc). The lists are per thread like the pool's; a
-// thread that ends leaves its free blocks to its slabs. Under AddressSanitizer every entry is its
-// own malloc block, so that a use after free is still caught.
+// of kSlabBytes and keeps the freed ones on a list for the next block of that class. A slab is
+// never given back -- blocks are reused, not returned -- and there is no cap on their number short
+// of the handle space below, so the memory of a table's entries costs its block size and little
+// more (no malloc header per entry, no per-list limit that sends the rest back to malloc; a page
+// per slab for the malloc block it is aligned in). The lists are per thread like the pool's; a
+// thread that ends leaves its free blocks to its slabs.
+//
+// A block is also known by a 32-bit handle, so that the tables' links and bucket heads take half
+// the room of pointers. A slab starts at a multiple of kSlabBytes with a small header (its number
+// and class), so that a block's handle and class come from its address alone: a handle is the slab
+// number above kSlabOffsetBits bits of the block's offset in 8-byte units, and gSlabBases turns it
+// back into the block. Slab number 0 is never made: handle 0 is "none". The handles of class
+// 0 have their top bit clear and all others set (class 0 slabs take the lower half of the
+// numbers), so that a chain walk tells the two apart without reading a slab header. Handles never
+// wrap: a block that would need a slab number past the last of its half is refused as memory no
+// system can give (the end of common/allocation.h's AllocateOrExit: the process ends with
+// "(renv) Out of memory").
+//
+// Under AddressSanitizer every block is its own malloc block, so that a use after free is still
+// caught: its header sits in the 8 bytes before it and its handle indexes a table of live blocks
+// (one per half).
 
 constexpr size_t kSlabBytes = size_t{64} * 1024;
-constexpr unsigned kSlabClassCount = 4;
-// Block sizes of the classes: a 40-byte entry, then entries with their string key inline.
-constexpr size_t kSlabClassBytes[kSlabClassCount] = {40, 48, 64, 96};
+constexpr unsigned kSlabClassCount = 6;
+// Block sizes of the classes. Their use is the hash table's (hash_table.h): an integer-keyed entry;
+// entries with a borrowed and with an owned out-of-line string key; then entries with their string
+// key inline, from the shortest keys up.
+constexpr size_t kSlabClassBytes[kSlabClassCount] = {24, 40, 40, 48, 64, 96};
+// Set in the handle of every block not of class 0.
+constexpr uint32_t kSlabHandleHighBit = uint32_t{1} << 31;
+
+// A slab's header, at its start (under AddressSanitizer: the 8 bytes before each block).
+struct SlabHeader {
+  uint32_t number;  // the slab's number (under AddressSanitizer: the block's handle)
+  uint8_t cls;      // the class of its blocks
+};
+constexpr size_t kSlabHeaderBytes = 16;  // blocks start here, 8-byte aligned like their sizes
+constexpr unsigned kSlabOffsetBits = 13;  // kSlabBytes / 8 offsets
+constexpr uint32_t kSlabNumberLimit = uint32_t{1} << (32 - kSlabOffsetBits);
+static_assert(kSlabBytes >> 3 == size_t{1} << kSlabOffsetBits);
+
+// Every slab by number (0 for numbers not made yet); written once per slab, before any of its
+// blocks is handed out, and shared by all threads. The slab's address less its number times
+// kSlabBytes is kept, so that a block's address is that plus 8 times its handle: a handle costs a
+// shift, a load and an add on every step of a chain. 4 MiB of address space, of which only the
+// pages for the slabs made are ever touched.
+#ifndef RENV_POOL_DISABLED
+inline constinit uintptr_t gSlabBases[kSlabNumberLimit]{};
+#else
+// The live blocks by handle without its top bit, for class 0 and for the others (a free handle
+// holds the next free one, shifted left and tagged 1).
+inline constinit uintptr_t* gSlabBlocks[2]{};
+#endif
 
 struct SlabClass {
   PoolFreeBlock* free;  // recycled blocks
@@ -109,13 +151,52 @@ struct SlabClass {
 };
 inline constinit thread_local SlabClass gSlabClasses[kSlabClassCount]{};
 
-// The out-of-line half of SlabTake: a new slab for the class.
+// The out-of-line halves: a new slab for the class; under AddressSanitizer, a block of its own.
+#ifndef RENV_POOL_DISABLED
 void* SlabTakeSlow(unsigned cls);
+#else
+void* SlabTakeSeparate(unsigned cls);
+void SlabGiveSeparate(void* block);
+#endif
+
+// For tests: at most `slabs` more slabs are made (under AddressSanitizer: blocks are taken) from
+// now on, as if the handle space ended there. 0 lifts the limit.
+void LimitSlabsForTesting(uint32_t slabs);
+
+inline const SlabHeader* SlabHeaderOf(const void* block) {
+#ifdef RENV_POOL_DISABLED
+  return reinterpret_cast<const SlabHeader*>(static_cast<const char*>(block) - 8);
+#else
+  return reinterpret_cast<const SlabHeader*>(reinterpret_cast<uintptr_t>(block) & ~(kSlabBytes - 1));
+#endif
+}
+
+// The class a block was taken for.
+inline unsigned SlabClassOf(const void* block) { return SlabHeaderOf(block)->cls; }
+
+// The handle of a block taken with SlabTake (never 0).
+inline uint32_t SlabHandleOf(const void* block) {
+#ifdef RENV_POOL_DISABLED
+  return SlabHeaderOf(block)->number;
+#else
+  uint32_t offset = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(block) & (kSlabBytes - 1));
+  return (SlabHeaderOf(block)->number << kSlabOffsetBits) | (offset >> 3);
+#endif
+}
+
+// The block of a handle (not 0) whose block is live.
+inline void* SlabBlockAt(uint32_t handle) {
+#ifdef RENV_POOL_DISABLED
+  return reinterpret_cast<void*>(gSlabBlocks[handle >> 31][handle & ~kSlabHandleHighBit]);
+#else
+  return reinterpret_cast<void*>(gSlabBases[handle >> kSlabOffsetBits] + (uintptr_t{handle} << 3));
+#endif
+}
 
 // A block of kSlabClassBytes[cls] bytes (8-byte aligned), uninitialised. Never null (as PoolTake).
 inline void* SlabTake(unsigned cls) {
 #ifdef RENV_POOL_DISABLED
-  return AllocateBlockOrExit(kSlabClassBytes[cls]);
+  return SlabTakeSeparate(cls);
 #else
   SlabClass& c = gSlabClasses[cls];
   if (PoolFreeBlock* block = c.free) {
@@ -131,13 +212,12 @@ inline void* SlabTake(unsigned cls) {
 #endif
 }
 
-// Gives back a block of class cls taken with SlabTake.
-inline void SlabGive(unsigned cls, void* block) {
+// Gives back a block taken with SlabTake; its handle may then name another block.
+inline void SlabGive(void* block) {
 #ifdef RENV_POOL_DISABLED
-  (void)cls;
-  FreeBlock(block);
+  SlabGiveSeparate(block);
 #else
-  SlabClass& c = gSlabClasses[cls];
+  SlabClass& c = gSlabClasses[SlabClassOf(block)];
   PoolFreeBlock* b = static_cast<PoolFreeBlock*>(block);
   b->next = c.free;
   c.free = b;

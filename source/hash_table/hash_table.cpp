@@ -1,6 +1,6 @@
 // The chained hash table: operations, growth and shrink rules, rehashing and renumbering.
 //
-// Invariant: every entry lies in the chain of bucket HT_BucketOf(HT_Hash(strKey, intKey)), and
+// Invariant: every entry lies in the chain of bucket HT_BucketOf(HT_HashOf(entry)), and
 // `entries` counts the chained entries. Table order (bucket 0 upwards, each chain from its head) is
 // observable by programs, so where an entry is linked (end or head of its chain) is part of the
 // contract in hash_table.h, not an implementation detail.
@@ -22,51 +22,77 @@ namespace {
 // --- Allocation: entries from slabs, records and small bucket arrays from the block pool -----
 
 static_assert(sizeof(HashTable) <= BlockBytes(BlockSize::k32));
-static_assert(kSlabClassBytes[0] == sizeof(HashEntry));
+static_assert(kSlabClassBytes[kHT_IntegerKeyClass] == sizeof(HashEntry));
+static_assert(kSlabClassBytes[kHT_BorrowedKeyClass] == kHT_InlineKeyOffset);
+static_assert(kSlabClassBytes[kHT_OwnedKeyClass] == kHT_InlineKeyOffset);
+static_assert(kHT_FirstInlineKeyClass < kSlabClassCount);
 
-// A key copied into the entry's block: a slab block of the smallest class with room for it, or
-// one malloc block for both when the key is too long for every class. A borrowed key is not copied.
+// The inline class for a key of `bytes` bytes (terminator included), or kSlabClassCount when none
+// has room: the inline classes run from the smallest block up.
+unsigned InlineClassFor(size_t bytes) {
+  for (unsigned c = kHT_FirstInlineKeyClass; c < kSlabClassCount; ++c)
+    if (bytes <= kSlabClassBytes[c] - kHT_InlineKeyOffset) return c;
+  return kSlabClassCount;
+}
+
+// A string key is copied into the entry's block, in the smallest class with room for it, or into
+// a malloc block of its own when it is too long for every class; a borrowed key is not copied.
+// Either way the entry points at its key, so that a lookup needs not know which.
 HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data, bool borrow = false) {
   HashEntry* entry;
-  if (!str || borrow) {
-    entry = static_cast<HashEntry*>(SlabTake(0));
-    entry->strKey = const_cast<char*>(str);
+  if (!str) {
+    entry = static_cast<HashEntry*>(SlabTake(kHT_IntegerKeyClass));
   } else {
-    size_t bytes = std::strlen(str) + 1;
-    unsigned cls = HT_ClassForKey(bytes);
-    entry = static_cast<HashEntry*>(cls < kSlabClassCount ? SlabTake(cls)
-                                                          : AllocateBlockOrExit(sizeof(HashEntry) + bytes));
-    entry->strKey = HT_InlineKeyOf(entry);
-    std::memcpy(entry->strKey, str, bytes);
+    const char* pointed = str;
+    unsigned cls = kHT_BorrowedKeyClass;
+    size_t bytes = 0;
+    if (!borrow) {
+      bytes = std::strlen(str) + 1;
+      cls = InlineClassFor(bytes);
+      if (cls == kSlabClassCount) {
+        char* copy = static_cast<char*>(AllocateOrExit(bytes));
+        std::memcpy(copy, str, bytes);
+        pointed = copy;
+        cls = kHT_OwnedKeyClass;
+      }
+    }
+    entry = static_cast<HashEntry*>(SlabTake(cls));
+    char* tail = reinterpret_cast<char*>(entry);
+    if (cls >= kHT_FirstInlineKeyClass) {
+      std::memcpy(tail + kHT_InlineKeyOffset, str, bytes);
+      pointed = tail + kHT_InlineKeyOffset;
+    }
+    std::memcpy(tail + kHT_HashOffset, &hash, sizeof hash);
+    std::memcpy(tail + kHT_KeyPointerOffset, &pointed, sizeof pointed);
   }
   std::memset(entry->value, 0, kHT_ValueBytes);
   entry->data = data;
   entry->intKey = key;
-  entry->hash = hash;
-  entry->next = nullptr;
+  entry->next = 0;
   return entry;
 }
 
-// Bucket arrays and entry lists hold pointers to entries, not entries.
+// Bucket arrays hold entry handles; entry lists hold pointers to entries, not entries.
+constexpr size_t kHeadBytes = sizeof(uint32_t);
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
 
-// A one-bucket table keeps its head in its own record; bucket arrays of up to 8 heads are pool
+// A one-bucket table keeps its head in its own record; bucket arrays of up to 16 heads are pool
 // blocks; larger ones are zeroed allocations, which for large arrays are untouched pages from the
 // system: a big table costs resident memory only for the buckets it uses.
-HashEntry** AllocateBuckets(HashTable* ht, uint32_t n) {
+uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
   if (n == 1) {
-    ht->ownBucket = nullptr;
+    ht->ownBucket = 0;
     return &ht->ownBucket;
   }
-  size_t bytes = size_t{n} * kPointerBytes;
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<HashEntry**>(AllocateZeroedOrReport(n, kPointerBytes));
+  size_t bytes = size_t{n} * kHeadBytes;
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
   void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
-  return block ? static_cast<HashEntry**>(std::memset(block, 0, bytes)) : nullptr;
+  return block ? static_cast<uint32_t*>(std::memset(block, 0, bytes)) : nullptr;
 }
 
-void ReleaseBuckets(HashTable* ht, HashEntry** buckets, uint32_t n) {
+void ReleaseBuckets(HashTable* ht, uint32_t* buckets, uint32_t n) {
   if (buckets == &ht->ownBucket) return;
-  size_t bytes = size_t{n} * kPointerBytes;
+  size_t bytes = size_t{n} * kHeadBytes;
   if (bytes > BlockBytes(BlockSize::k64))
     std::free(buckets);
   else
@@ -81,22 +107,42 @@ void ReleaseEmptyTable(HashTable* ht) {
 
 // --- Chains -----------------------------------------------------------------------------------
 
-bool KeyMatches(const HashEntry* e, uint32_t hash, const char* str, int32_t key) {
+// The hash of the entry of handle h, read where it is stored, computed for an integer key.
+uint32_t HashOfHandle(uint32_t h, const HashEntry* e) {
+  if (!HT_HandleHasStringKey(h)) return HT_Hash(nullptr, e->intKey);
+  uint32_t hash;
+  std::memcpy(&hash, reinterpret_cast<const char*>(e) + kHT_HashOffset, sizeof hash);
+  return hash;
+}
+
+bool KeyMatches(uint32_t h, const HashEntry* e, uint32_t hash, const char* str, int32_t key) {
   if (e->intKey != key) return false;
-  if (!str) return e->strKey == nullptr;
-  return e->hash == hash && e->strKey && HT_SameKey(e->strKey, str);
+  bool stringKey = HT_HandleHasStringKey(h);
+  if (!str) return !stringKey;
+  return stringKey && HashOfHandle(h, e) == hash && HT_SameKey(HT_KeyOf(e), str);
 }
 
-void LinkAtHead(HashTable* ht, HashEntry* e, uint32_t hash) {
-  HashEntry** head = &ht->buckets[HT_BucketOf(ht, hash)];
+void LinkAtHead(HashTable* ht, uint32_t handle, HashEntry* e, uint32_t hash) {
+  uint32_t* head = &ht->buckets[HT_BucketOf(ht, hash)];
   e->next = *head;
-  *head = e;
+  *head = handle;
 }
 
-// The link that points at the matching entry, or the null link at the chain's end.
-HashEntry** FindLink(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  HashEntry** link = &ht->buckets[HT_BucketOf(ht, hash)];
-  while (*link && !KeyMatches(*link, hash, str, key)) link = &(*link)->next;
+// The link that holds the matching entry's handle, or the 0 link at the chain's end.
+uint32_t* FindLink(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  uint32_t* link = &ht->buckets[HT_BucketOf(ht, hash)];
+  while (*link) {
+    HashEntry* e = HT_EntryAt(*link);
+    if (KeyMatches(*link, e, hash, str, key)) break;
+    link = &e->next;
+  }
+  return link;
+}
+
+// The 0 link at the end of the chain of a hash.
+uint32_t* EndLink(HashTable* ht, uint32_t hash) {
+  uint32_t* link = &ht->buckets[HT_BucketOf(ht, hash)];
+  while (*link) link = &HT_EntryAt(*link)->next;
   return link;
 }
 
@@ -117,13 +163,13 @@ void ShrinkIfSparse(HashTable* ht) {
 // Adds a new entry at the end of its chain unless the key is present; returns the entry for the
 // key and whether it was made.
 HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data, bool* added) {
-  HashEntry** link = FindLink(ht, hash, str, key);
+  uint32_t* link = FindLink(ht, hash, str, key);
   if (*link) {
     *added = false;
-    return *link;
+    return HT_EntryAt(*link);
   }
   HashEntry* e = AllocateEntry(hash, str, key, data);
-  *link = e;
+  *link = HT_HandleOf(e);
   ++ht->entries;
   *added = true;
   GrowIfLoaded(ht);
@@ -132,10 +178,9 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
 
 // Appends a new entry for a key the caller found absent: only the chain's end is looked for.
 HashEntry* AppendAbsent(HashTable* ht, uint32_t hash, const char* str, int32_t key, bool borrow) {
-  HashEntry** link = &ht->buckets[HT_BucketOf(ht, hash)];
-  while (*link) link = &(*link)->next;
+  uint32_t* link = EndLink(ht, hash);
   HashEntry* e = AllocateEntry(hash, str, key, nullptr, borrow);
-  *link = e;
+  *link = HT_HandleOf(e);
   ++ht->entries;
   GrowIfLoaded(ht);
   return e;
@@ -149,7 +194,7 @@ HashTable* HT_Create(uint32_t n) {
   if (n == 0) n = 1;
   HashTable* ht = static_cast<HashTable*>(PoolTake(BlockSize::k32));
   if (!ht) return nullptr;
-  HashEntry** buckets = AllocateBuckets(ht, n);
+  uint32_t* buckets = AllocateBuckets(ht, n);
   if (!buckets) {
     PoolGive(BlockSize::k32, ht);
     return nullptr;
@@ -200,7 +245,7 @@ int32_t HT_CollisionCount(const HashTable* ht, int32_t* largest) {
   for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
     if (!ht->buckets[i]) continue;
     int32_t extra = -1;
-    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) ++extra;
+    for (uint32_t h = ht->buckets[i]; h; h = HT_EntryAt(h)->next) ++extra;
     seen += extra + 1;
     total += extra;
     most = std::max(most, extra);
@@ -226,7 +271,8 @@ void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data) {
 }
 
 void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data) {
-  LinkAtHead(ht, AllocateEntry(hash, str, key, data), hash);
+  HashEntry* e = AllocateEntry(hash, str, key, data);
+  LinkAtHead(ht, HT_HandleOf(e), e, hash);
   ++ht->entries;
   GrowIfLoaded(ht);
 }
@@ -253,9 +299,9 @@ int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn)
 }
 
 int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData) {
-  HashEntry** link = FindLink(ht, HT_Hash(str, key), str, key);
-  HashEntry* e = *link;
-  if (!e) return 0;
+  uint32_t* link = FindLink(ht, HT_Hash(str, key), str, key);
+  if (!*link) return 0;
+  HashEntry* e = HT_EntryAt(*link);
   *link = e->next;
   if (freeData) freeData(e->data);
   HT_RecycleEntry(e);
@@ -265,11 +311,11 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
 }
 
 int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFunction release) {
-  HashEntry** link = FindLink(ht, HT_Hash(str, key), str, key);
-  HashEntry* e = *link;
-  if (!e) return 0;
+  uint32_t* link = FindLink(ht, HT_Hash(str, key), str, key);
+  if (!*link) return 0;
+  HashEntry* e = HT_EntryAt(*link);
   *link = e->next;
-  e->next = nullptr;
+  e->next = 0;
   --ht->entries;
   if (release(e)) HT_RecycleEntry(e);
   ShrinkIfSparse(ht);
@@ -295,7 +341,7 @@ void HT_ApplyDataFunction(HashTable* ht, HT_DataFunction fn, void* user) {
 
 void HT_ApplyKeyFunction(HashTable* ht, HT_KeyFunction fn, void* user) {
   HT_WalkEntries(ht, [&](HashEntry* e) {
-    fn(e->strKey, e->intKey, e->data, user);
+    fn(HT_KeyOf(e), e->intKey, e->data, user);
     return true;
   });
 }
@@ -306,7 +352,10 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   if (!list) return nullptr;
   size_t n = 0;
   for (uint32_t i = 0; i < ht->size && n < count; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e && n < count; e = e->next) list[n++] = e;
+    for (uint32_t h = ht->buckets[i]; h && n < count; ++n) {
+      list[n] = HT_EntryAt(h);
+      h = list[n]->next;
+    }
   }
   list[n] = nullptr;
   return list;
@@ -321,16 +370,17 @@ HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) {
 void HT_FreeEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 
 void HT_AddEntry(HashTable* ht, HashEntry* entry) {
-  LinkAtHead(ht, entry, entry->hash);
+  LinkAtHead(ht, HT_HandleOf(entry), entry, HT_HashOf(entry));
   ++ht->entries;
 }
 
 int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
-  HashEntry** link = &ht->buckets[HT_BucketOf(ht, entry->hash)];
-  while (*link && *link != entry) link = &(*link)->next;
+  uint32_t handle = HT_HandleOf(entry);
+  uint32_t* link = &ht->buckets[HT_BucketOf(ht, HT_HashOf(entry))];
+  while (*link && *link != handle) link = &HT_EntryAt(*link)->next;
   if (!*link) return 0;
   *link = entry->next;
-  entry->next = nullptr;
+  entry->next = 0;
   --ht->entries;
   return 1;
 }
@@ -342,20 +392,21 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
   // Without memory for the new array the table keeps its buckets: only its load is off.
-  HashEntry** fresh = AllocateBuckets(ht, n);
+  uint32_t* fresh = AllocateBuckets(ht, n);
   if (!fresh) return;
-  HashEntry** old = ht->buckets;
+  uint32_t* old = ht->buckets;
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;
   ht->size = n;
   int32_t moved = 0;  // the walk ends after the last entry (see Walks)
   for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
-    HashEntry* e = old[i];
-    while (e) {
-      HashEntry* next = e->next;
-      LinkAtHead(ht, e, e->hash);  // stored: rehashing never hashes a key again
+    uint32_t h = old[i];
+    while (h) {
+      HashEntry* e = HT_EntryAt(h);
+      uint32_t next = e->next;
+      LinkAtHead(ht, h, e, HashOfHandle(h, e));  // a string key's is stored: never hashed again
       ++moved;
-      e = next;
+      h = next;
     }
   }
   ReleaseBuckets(ht, old, oldSize);
@@ -375,8 +426,12 @@ void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
   }
   int32_t seen = 0;
   for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
-      if (!e->strKey && e->intKey >= first && e->intKey <= last) found.emplace_back(e->intKey, e);
+    for (uint32_t h = ht->buckets[i]; h; ++seen) {
+      HashEntry* e = HT_EntryAt(h);
+      if (SlabClassOf(e) == kHT_IntegerKeyClass && e->intKey >= first && e->intKey <= last)
+        found.emplace_back(e->intKey, e);
+      h = e->next;
+    }
   }
   // Stable: of entries sharing a key (possible only through the unchecked adds), the one a lookup
   // would find comes first in table order, and only that one is renumbered.
@@ -388,8 +443,7 @@ void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
     HashEntry* e = found[i].second;
     if (e->intKey != target) {
       HT_RemoveEntry(ht, e);
-      e->intKey = target;
-      e->hash = HT_Hash(nullptr, target);
+      e->intKey = target;  // an integer key's hash is its key's: nothing else to change
       HT_AddEntry(ht, e);
     }
     ++target;

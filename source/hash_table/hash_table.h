@@ -23,8 +23,9 @@
 // Data pointers and values are opaque: the table never looks inside them and lets go of them only
 // through the callback passed to HT_Clear / HT_Free / HT_Delete or their Releasing forms. No
 // operation raises an error; only HT_Free and HT_FreeReleasing accept a null table. Running out of
-// memory: see HT_Create, HT_Resize and common/allocation.h. Lookups allocate nothing. Tables are
-// not synchronised: one thread at a time.
+// memory: see HT_Create, HT_Resize and common/allocation.h; an entry past the last 32-bit handle
+// is memory that cannot be had (block_pool.h). Lookups allocate nothing. Tables are not
+// synchronised: one thread at a time.
 #pragma once
 
 #include <cstddef>
@@ -38,7 +39,8 @@ constexpr size_t kHT_ValueBytes = 16;
 
 // Entries come from slabs (block_pool.h) and never move once made: rehashing, HT_ReIndex and the
 // entry surgery below relink them, so a pointer to an entry -- or into its value storage -- stays
-// valid until the entry itself is freed.
+// valid until the entry itself is freed. Inside a table, links and bucket heads are the entries'
+// 32-bit handles (0: none), half the room of pointers; HT_EntryAt turns one into the entry.
 //
 // Every entry carries kHT_ValueBytes of storage the table never interprets, so that a caller's
 // value can live in the entry instead of in a block of its own. Two callers use it two ways:
@@ -48,21 +50,34 @@ constexpr size_t kHT_ValueBytes = 16;
 //     HT_ReleaseFunction callbacks, which may keep an entry alive past its removal.
 // A table is used one way only. A new entry's storage is all zero bytes, then `data` is set.
 //
-// A string key is kept where the entry can tell its kind from the pointer alone: right after the
-// entry in the same block (a copy, the usual case; a key too long for every slab class makes the
-// whole entry one malloc block), or anywhere else when it is borrowed (HT_GetOrCreateEntryBorrowedPH:
-// the caller's string, not copied and never freed).
+// An entry's slab class says what follows the fields below (read it through HT_KeyOf and
+// HT_HashOf, never directly):
+//   - an integer key: nothing; the hash is computed again from intKey when needed (a multiply);
+//   - a string key: its stored hash, then a pointer to the key: to a copy right after it (the
+//     usual case, in the smallest class with room for it), to the caller's string when borrowed
+//     (HT_GetOrCreateEntryBorrowedPH: not copied and never freed), or to a malloc'd copy of its
+//     own for a key too long for every class.
+// A handle tells the two kinds apart by itself (HT_HandleHasStringKey), so that the lookups need
+// not read the class from the slab.
 struct HashEntry {
-  HashEntry* next;   // next entry of the same bucket
-  char* strKey;      // kept by the table (never replace it); null for an integer key
+  uint32_t next;     // handle of the next entry of the same bucket, 0 at the chain's end
   int32_t intKey;    // the integer key, or the integer part of a string key
-  uint32_t hash;     // HT_Hash(strKey, intKey), kept by the table (never replace it)
   union {
     void* data;                                   // a registry's pointer; may be null
     alignas(8) unsigned char value[kHT_ValueBytes];  // a program table's value, in place
   };
 };
-static_assert(sizeof(HashEntry) == 40, "an integer-keyed entry is a 40-byte slab block");
+static_assert(sizeof(HashEntry) == 24, "an integer-keyed entry is a 24-byte slab block");
+
+// The slab classes of entries (block_pool.h's kSlabClassBytes).
+constexpr unsigned kHT_IntegerKeyClass = 0;
+constexpr unsigned kHT_BorrowedKeyClass = 1;
+constexpr unsigned kHT_OwnedKeyClass = 2;  // a malloc'd copy, for a key too long to go inline
+constexpr unsigned kHT_FirstInlineKeyClass = 3;
+// Where a string-keyed entry keeps its hash, the pointer to its key and its inline key.
+constexpr size_t kHT_HashOffset = sizeof(HashEntry);
+constexpr size_t kHT_KeyPointerOffset = kHT_HashOffset + 8;
+constexpr size_t kHT_InlineKeyOffset = kHT_KeyPointerOffset + sizeof(char*);
 
 struct HashTable {
   uint8_t marked;      // collector mark flag; the table module only sets it to 0
@@ -70,8 +85,8 @@ struct HashTable {
   uint32_t size;       // bucket count, always >= 1
   uint32_t minSize;    // deletions never shrink below this (the initial bucket count)
   int32_t entries;     // number of entries
-  HashEntry** buckets; // size chain heads, null when empty
-  HashEntry* ownBucket; // the chain head of a one-bucket table (`buckets` then points here)
+  uint32_t* buckets;   // size chain heads (entry handles), 0 when empty
+  uint32_t ownBucket;  // the chain head of a one-bucket table (`buckets` then points here)
 };
 
 // Callback types. The walks read an entry's `next` only after its callback returned, so a callback
@@ -100,6 +115,38 @@ constexpr uint32_t HT_StringHash(const char* str) {
 constexpr uint32_t HT_Hash(const char* str, int32_t key) {
   uint32_t h = static_cast<uint32_t>(key) * kHT_IntMultiplier;
   return str ? h ^ HT_StringHash(str) : h;
+}
+
+// --- Entries --------------------------------------------------------------------------------
+
+// The entry of a handle (not 0) and back.
+inline HashEntry* HT_EntryAt(uint32_t handle) { return static_cast<HashEntry*>(SlabBlockAt(handle)); }
+inline uint32_t HT_HandleOf(const HashEntry* entry) { return SlabHandleOf(entry); }
+// Whether the entry of a handle has a string key (every class but the integer keys' is in the
+// upper half of the handles).
+inline bool HT_HandleHasStringKey(uint32_t handle) { return (handle & kSlabHandleHighBit) != 0; }
+static_assert(kHT_IntegerKeyClass == 0, "integer-keyed entries have the lower handles");
+
+// The string part of an entry's key, or null for an integer key.
+inline const char* HT_KeyOf(const HashEntry* entry) {
+  if (SlabClassOf(entry) == kHT_IntegerKeyClass) return nullptr;
+  const char* key;
+  std::memcpy(&key, reinterpret_cast<const char*>(entry) + kHT_KeyPointerOffset, sizeof key);
+  return key;
+}
+
+// HT_Hash of an entry's key: stored for a string key, computed for an integer key.
+inline uint32_t HT_HashOf(const HashEntry* entry) {
+  if (SlabClassOf(entry) == kHT_IntegerKeyClass) return HT_Hash(nullptr, entry->intKey);
+  uint32_t hash;
+  std::memcpy(&hash, reinterpret_cast<const char*>(entry) + kHT_HashOffset, sizeof hash);
+  return hash;
+}
+
+// The entry after `entry` in its chain, and the first of bucket i (< size); null when none.
+inline HashEntry* HT_NextEntry(const HashEntry* entry) { return entry->next ? HT_EntryAt(entry->next) : nullptr; }
+inline HashEntry* HT_BucketHead(const HashTable* ht, uint32_t i) {
+  return ht->buckets[i] ? HT_EntryAt(ht->buckets[i]) : nullptr;
 }
 
 // --- Life of a table --------------------------------------------------------------------------
@@ -155,20 +202,31 @@ inline bool HT_SameKey(const char* a, const char* b) {
   return false;
 }
 
-// First entry of the chain matching the key: with a string part, same intKey and equal non-null
-// strKey; without, same intKey and null strKey. Inline because it is the interpreter's field access.
-// `hash` must be HT_Hash(str, key). String entries are told apart by their stored hash first; a
-// borrowed key is then matched by identity (the program passes the same string of its image it
-// was made with) before its bytes are compared.
+// First entry of the chain matching the key: with a string part, same intKey and an equal string
+// part; without, same intKey and an integer key. Inline because it is the interpreter's field
+// access. `hash` must be HT_Hash(str, key). Integer and string entries are told apart by their
+// handles, string entries by their stored hash first; a borrowed key is then matched by identity
+// (the program passes the same string of its image it was made with) before its bytes are
+// compared.
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  HashEntry* e = ht->buckets[HT_BucketOf(ht, hash)];
+  uint32_t h = ht->buckets[HT_BucketOf(ht, hash)];
   if (str) {
-    for (; e; e = e->next)
-      if (e->hash == hash && e->intKey == key && (e->strKey == str || (e->strKey && HT_SameKey(e->strKey, str))))
-        return e;
+    for (; h; h = HT_EntryAt(h)->next) {
+      if (!HT_HandleHasStringKey(h)) continue;
+      HashEntry* e = HT_EntryAt(h);
+      const char* bytes = reinterpret_cast<const char*>(e);
+      uint32_t stored;
+      std::memcpy(&stored, bytes + kHT_HashOffset, sizeof stored);
+      if (stored != hash || e->intKey != key) continue;
+      const char* pointed;
+      std::memcpy(&pointed, bytes + kHT_KeyPointerOffset, sizeof pointed);
+      if (pointed == str || HT_SameKey(pointed, str)) return e;
+    }
   } else {
-    for (; e; e = e->next)
-      if (e->intKey == key && !e->strKey) return e;
+    for (; h; h = HT_EntryAt(h)->next) {
+      HashEntry* e = HT_EntryAt(h);
+      if (e->intKey == key && !HT_HandleHasStringKey(h)) return e;
+    }
   }
   return nullptr;
 }
@@ -244,8 +302,11 @@ template <typename Fn>
 HashEntry* HT_WalkEntries(const HashTable* ht, Fn fn) {
   int32_t seen = 0;
   for (uint32_t i = 0; i < ht->size && seen < ht->entries; ++i) {
-    for (HashEntry* e = ht->buckets[i]; e; e = e->next, ++seen)
+    for (uint32_t h = ht->buckets[i]; h; ++seen) {
+      HashEntry* e = HT_EntryAt(h);
       if (!fn(e)) return e;
+      h = e->next;
+    }
   }
   return nullptr;
 }
@@ -256,27 +317,11 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
 
-// Where a copied string key lies: right after its entry, in the same block.
-inline char* HT_InlineKeyOf(HashEntry* entry) { return reinterpret_cast<char*>(entry + 1); }
-// The slab class for an entry whose key takes `bytes` (terminator included) after the entry, or
-// kSlabClassCount when none has room (the entry is then a malloc block of its own).
-inline unsigned HT_ClassForKey(size_t bytes) {
-  for (unsigned c = 1; c < kSlabClassCount; ++c)
-    if (bytes <= kSlabClassBytes[c] - sizeof(HashEntry)) return c;
-  return kSlabClassCount;
-}
 // Gives an entry back to the allocator (its key with it unless borrowed); it must be in no table.
 // Inline for HT_ClearWith.
 inline void HT_RecycleEntry(HashEntry* entry) {
-  if (entry->strKey != HT_InlineKeyOf(entry)) {
-    SlabGive(0, entry);  // an integer key or a borrowed one
-    return;
-  }
-  unsigned cls = HT_ClassForKey(std::strlen(entry->strKey) + 1);
-  if (cls < kSlabClassCount)
-    SlabGive(cls, entry);
-  else
-    FreeBlock(entry);
+  if (__builtin_expect(SlabClassOf(entry) == kHT_OwnedKeyClass, 0)) FreeBlock(const_cast<char*>(HT_KeyOf(entry)));
+  SlabGive(entry);
 }
 
 // Empties the table as HT_ClearReleasing does, with release(entry) inline (HT_Clear and
@@ -285,15 +330,15 @@ inline void HT_RecycleEntry(HashEntry* entry) {
 template <typename Release>
 void HT_ClearWith(HashTable* ht, Release release) {
   for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
-    HashEntry* e = ht->buckets[i];
-    if (!e) continue;
-    ht->buckets[i] = nullptr;
-    while (e) {
-      HashEntry* next = e->next;
+    uint32_t h = ht->buckets[i];
+    if (!h) continue;
+    ht->buckets[i] = 0;
+    while (h) {
+      HashEntry* e = HT_EntryAt(h);
+      h = e->next;
       --ht->entries;
-      e->next = nullptr;
+      e->next = 0;
       if (release(e)) HT_RecycleEntry(e);
-      e = next;
     }
   }
 }

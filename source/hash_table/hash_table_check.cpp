@@ -7,8 +7,10 @@ namespace {
 
 bool SameKey(const HashEntry* a, const HashEntry* b) {
   if (a->intKey != b->intKey) return false;
-  if (!a->strKey || !b->strKey) return !a->strKey && !b->strKey;
-  return HT_SameKey(a->strKey, b->strKey);
+  const char* as = HT_KeyOf(a);
+  const char* bs = HT_KeyOf(b);
+  if (!as || !bs) return !as && !bs;
+  return HT_SameKey(as, bs);
 }
 
 }  // namespace
@@ -23,12 +25,12 @@ const char* HT_CheckInvariants(const HashTable* ht) {
   const size_t limit = static_cast<size_t>(ht->entries);
   size_t counted = 0;
   for (uint32_t i = 0; i < ht->size; ++i) {
-    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) {
+    for (const HashEntry* e = HT_BucketHead(ht, i); e; e = HT_NextEntry(e)) {
       if (++counted > limit) return "more chained entries than counted (or a chain loops)";
-      if (e->hash != HT_Hash(e->strKey, e->intKey)) return "stored hash differs from the key's";
-      if (HT_BucketOf(ht, e->hash) != i) return "entry in the wrong bucket";
+      if (HT_HashOf(e) != HT_Hash(HT_KeyOf(e), e->intKey)) return "stored hash differs from the key's";
+      if (HT_BucketOf(ht, HT_HashOf(e)) != i) return "entry in the wrong bucket";
       // Equal keys hash alike, so a duplicate can only sit earlier in the same chain.
-      for (const HashEntry* before = ht->buckets[i]; before != e; before = before->next)
+      for (const HashEntry* before = HT_BucketHead(ht, i); before != e; before = HT_NextEntry(before))
         if (SameKey(before, e)) return "key present twice";
     }
   }

@@ -337,7 +337,7 @@ void CopyTree(HashTable* top, HashTable* topCopy) {
       }
       ++frame.next;
       HashTable* destination = frame.destination;
-      Variable* value = AddTableValue(destination, e->strKey, e->intKey);
+      Variable* value = AddTableValue(destination, HT_KeyOf(e), e->intKey);
       if (!value) continue;  // a duplicate key in the source: the first one wins
       CopyVariable(value, TableValue(e));
       if (value->type != TBL) continue;

@@ -46,11 +46,11 @@ struct Frame {
 
 // The first entry at or after (bucket, entry) in table order.
 void Settle(Frame* f) {
-  while (!f->entry && f->bucket + 1 < f->table->size) f->entry = f->table->buckets[++f->bucket];
+  while (!f->entry && f->bucket + 1 < f->table->size) f->entry = HT_BucketHead(f->table, ++f->bucket);
 }
 
 Frame Open(const HashTable* table) {
-  Frame f{table, 0, table->buckets[0]};
+  Frame f{table, 0, HT_BucketHead(table, 0)};
   Settle(&f);
   return f;
 }
@@ -72,13 +72,13 @@ void WalkMemory(const Variable* cursor, FILE* out) {
       continue;
     }
     const HashEntry* e = top.entry;
-    top.entry = e->next;
+    top.entry = HT_NextEntry(e);
     Settle(&top);
 
     size_t depth = frames.size() - 1;
     int indent = static_cast<int>(depth + 2 < kMaxDumpIndent ? depth + 2 : kMaxDumpIndent);
-    if (e->strKey)
-      std::fprintf(out, "%.*s%s: ", indent, kBlanks, e->strKey);
+    if (const char* key = HT_KeyOf(e))
+      std::fprintf(out, "%.*s%s: ", indent, kBlanks, key);
     else
       std::fprintf(out, "%.*s%d: ", indent, kBlanks, e->intKey);
     const Variable* v = TableValue(e);

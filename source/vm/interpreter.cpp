@@ -835,8 +835,8 @@ op_IKEY_R: {
   Variable* r = &R(ip->a.i);
   if (it->noKeys) {
     ClearVariable(r);
-  } else if (e->strKey) {
-    SetStringCopy(r, e->strKey);
+  } else if (const char* key = HT_KeyOf(e)) {
+    SetStringCopy(r, key);
   } else {
     SetNumber(r, e->intKey);
   }

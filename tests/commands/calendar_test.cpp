@@ -54,8 +54,8 @@ class CalendarTest : public ::testing::Test {
     HashEntry** all = HT_GetEntriesArray(r.v.table);
     for (HashEntry** e = all; *e; ++e) {
       const Variable* v = TableValue(*e);
-      EXPECT_TRUE((*e)->strKey && v->type == NUM);
-      if ((*e)->strKey && v->type == NUM) fields[(*e)->strKey] = v->number;
+      EXPECT_TRUE(HT_KeyOf(*e) && v->type == NUM);
+      if (HT_KeyOf(*e) && v->type == NUM) fields[HT_KeyOf(*e)] = v->number;
     }
     std::free(all);
     return fields;

@@ -54,8 +54,8 @@ class TableCommandsTest : public ::testing::Test {
       Variable copy{};
       std::string text = ToString(ToNewString(&copy, TableValue(*e), 8), 8);
       ClearVariable(&copy);
-      if ((*e)->strKey) {
-        strs[(*e)->strKey] = text;
+      if (HT_KeyOf(*e)) {
+        strs[HT_KeyOf(*e)] = text;
       } else {
         ints[(*e)->intKey] = text;
       }

@@ -34,15 +34,21 @@ uint32_t LongestChain(const HashTable* ht) {
   int32_t bestLength = 0;
   for (uint32_t i = 0; i < ht->size; ++i) {
     int32_t length = 0;
-    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) ++length;
+    for (const HashEntry* e = HT_BucketHead(ht, i); e; e = HT_NextEntry(e)) ++length;
     if (length > bestLength) best = i, bestLength = length;
   }
   return best;
 }
 
 HashEntry* TailOf(HashEntry* e) {
-  while (e->next) e = e->next;
+  while (HashEntry* next = HT_NextEntry(e)) e = next;
   return e;
+}
+
+// Flips a bit of a string-keyed entry's stored hash (twice undoes it).
+void FlipStoredHash(HashEntry* e) {
+  unsigned char* hash = reinterpret_cast<unsigned char*>(e) + kHT_HashOffset;
+  *hash ^= 1;
 }
 
 using Repair = std::function<void()>;
@@ -81,21 +87,22 @@ TEST(HashTableCheck, ReportsEveryKindOfDamageAndNothingElse) {
        }},
       {"stale stored hash", "stored hash",
        [](HashTable* ht) -> Repair {
-         HashEntry* e = ht->buckets[LongestChain(ht)];
-         e->hash ^= 1;
-         return [e] { e->hash ^= 1; };
+         HashEntry* e = HT_Find(ht, "longer name", 0);
+         FlipStoredHash(e);
+         return [e] { FlipStoredHash(e); };
        }},
       {"entry chained in the next bucket", "wrong bucket",
        [](HashTable* ht) -> Repair {
          const uint32_t from = LongestChain(ht), to = (from + 1) % ht->size;
-         HashEntry* e = ht->buckets[from];
+         const uint32_t h = ht->buckets[from];
+         HashEntry* e = HT_EntryAt(h);
          ht->buckets[from] = e->next;
          e->next = ht->buckets[to];
-         ht->buckets[to] = e;
-         return [ht, e, from, to] {
+         ht->buckets[to] = h;
+         return [ht, e, h, from, to] {
            ht->buckets[to] = e->next;
            e->next = ht->buckets[from];
-           ht->buckets[from] = e;
+           ht->buckets[from] = h;
          };
        }},
       {"duplicate key linked by hand", "twice",
@@ -109,10 +116,10 @@ TEST(HashTableCheck, ReportsEveryKindOfDamageAndNothingElse) {
        }},
       {"chain that loops", "more chained entries",
        [](HashTable* ht) -> Repair {
-         HashEntry* head = ht->buckets[LongestChain(ht)];
-         HashEntry* tail = TailOf(head);
+         const uint32_t head = ht->buckets[LongestChain(ht)];
+         HashEntry* tail = TailOf(HT_EntryAt(head));
          tail->next = head;
-         return [tail] { tail->next = nullptr; };
+         return [tail] { tail->next = 0; };
        }},
   };
   for (const Case& c : cases) {

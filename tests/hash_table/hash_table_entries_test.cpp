@@ -52,8 +52,8 @@ TEST(HashTableEntries, RecycledEntriesStartZeroedAndKeepTheirKeys) {
         std::string key = KeyFor(i);
         const HashEntry* e = (i % 5 == 0) ? HT_Find(ht, nullptr, i) : HT_Find(ht, key.c_str(), 0);
         ASSERT_NE(e, nullptr) << key;
-        if (e->strKey) {
-          EXPECT_EQ(e->strKey, key);
+        if (HT_KeyOf(e)) {
+          EXPECT_EQ(HT_KeyOf(e), key);
         }
         for (unsigned char b : e->value) ASSERT_EQ(b, 0xA0 + t);
       }
@@ -98,7 +98,7 @@ std::vector<HashEntry*> sKept;
 int sReleased = 0;
 bool KeepOdd(HashEntry* e) {
   ++sReleased;
-  EXPECT_EQ(e->next, nullptr);  // unlinked before the callback
+  EXPECT_EQ(e->next, 0u);  // unlinked before the callback
   if (e->value[0] % 2 == 0) return true;
   sKept.push_back(e);
   return false;
@@ -128,7 +128,7 @@ TEST(HashTableEntries, ReleaseCallbacksMayKeepEntriesPastTheirRemoval) {
   for (int i = 0; i < 40; ++i) std::memset(HT_GetOrCreateEntry(ht, nullptr, i)->value, 0xEE, kHT_ValueBytes);
   for (HashEntry* e : sKept) {
     EXPECT_EQ(e->value[0] % 2, 1);
-    EXPECT_STREQ(e->strKey, "odd");
+    EXPECT_STREQ(HT_KeyOf(e), "odd");
     EXPECT_EQ(e->intKey, e->value[0]);
     HT_FreeEntry(e);
   }
@@ -150,10 +150,10 @@ TEST(HashTableEntries, MillionEntriesWalkInBucketOrder) {
   size_t n = 0;
   for (; list[n]; ++n) {
     const HashEntry* e = list[n];
-    uint32_t bucket = HT_BucketOf(ht, e->hash);
+    uint32_t bucket = HT_BucketOf(ht, HT_HashOf(e));
     ASSERT_GE(bucket, lastBucket) << n;
     lastBucket = bucket;
-    ASSERT_TRUE(e->intKey >= 0 && e->intKey < kCount && !e->strKey);
+    ASSERT_TRUE(e->intKey >= 0 && e->intKey < kCount && !HT_KeyOf(e));
     ASSERT_FALSE(seen[static_cast<size_t>(e->intKey)]);
     seen[static_cast<size_t>(e->intKey)] = true;
     ASSERT_EQ(e, made[static_cast<size_t>(e->intKey)]);  // twenty doublings moved no entry
@@ -173,14 +173,14 @@ TEST(HashTableEntries, BorrowedKeysAreTheCallersStringsAndAreNeverFreed) {
   static char other[] = "other";
   HashTable* ht = HT_Create(2);
   HashEntry* e = HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(name), name, 0);
-  EXPECT_EQ(e->strKey, name);
+  EXPECT_EQ(HT_KeyOf(e), name);
   EXPECT_EQ(HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(name), name, 0), e);
   std::string copy = name;
   EXPECT_EQ(HT_Find(ht, copy.c_str(), 0), e);  // equal bytes find it as well as the same pointer
   EXPECT_EQ(HT_Find(ht, name, 1), nullptr);    // the integer part still counts
   // A key already present as a copy is found, not borrowed a second time.
   HashEntry* copied = HT_GetOrCreateEntry(ht, other, 0);
-  EXPECT_NE(copied->strKey, other);
+  EXPECT_NE(HT_KeyOf(copied), other);
   EXPECT_EQ(HT_GetOrCreateEntryBorrowedPH(ht, HT_StringHash(other), other, 0), copied);
   EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   EXPECT_EQ(HT_Delete(ht, name, 0, nullptr), 1);
@@ -191,6 +191,72 @@ TEST(HashTableEntries, BorrowedKeysAreTheCallersStringsAndAreNeverFreed) {
   }
   EXPECT_STREQ(name, "param");
   HT_Free(ht, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Every key length from the empty key to past the longest inline one crosses each size class's
+// edge: an entry whose key is cut short, overlaps the next block or is freed from the wrong class
+// shows as a changed key, a wrong stored hash, a handle that leads elsewhere or (under ASan) a bad
+// access. The integer-keyed twin of each key shares its integer part.
+TEST(HashTableEntries, KeysOfEveryLengthKeepTheirBytesHashAndHandle) {
+  constexpr int32_t kLongest = 120;
+  HashTable* ht = HT_Create(1);
+  std::vector<std::string> keys;
+  std::vector<HashEntry*> named, numbered;
+  for (int32_t n = 0; n <= kLongest; ++n) {
+    std::string key;
+    for (int32_t i = 0; i < n; ++i) key.push_back(static_cast<char>(i % 7 == 6 ? '\xe9' : 'a' + (n + i) % 26));
+    keys.push_back(key);
+    named.push_back(HT_GetOrCreateEntry(ht, key.c_str(), n));
+    numbered.push_back(HT_GetOrCreateEntry(ht, nullptr, n));
+  }
+  ASSERT_EQ(HT_CheckInvariants(ht), nullptr);
+  for (int32_t n = 0; n <= kLongest; ++n) {
+    SCOPED_TRACE(n);
+    const std::string& key = keys[static_cast<size_t>(n)];
+    HashEntry* e = named[static_cast<size_t>(n)];
+    HashEntry* i = numbered[static_cast<size_t>(n)];
+    ASSERT_NE(HT_KeyOf(e), nullptr);
+    EXPECT_EQ(std::string(HT_KeyOf(e)), key);
+    EXPECT_EQ(HT_HashOf(e), HT_Hash(key.c_str(), n));
+    EXPECT_EQ(HT_KeyOf(i), nullptr);
+    EXPECT_EQ(HT_HashOf(i), HT_Hash(nullptr, n));
+    for (HashEntry* x : {e, i}) {
+      EXPECT_NE(HT_HandleOf(x), 0u);
+      EXPECT_EQ(HT_EntryAt(HT_HandleOf(x)), x);
+      EXPECT_EQ(HT_HandleHasStringKey(HT_HandleOf(x)), x == e);
+    }
+    EXPECT_EQ(HT_Find(ht, key.c_str(), n), e);
+    EXPECT_EQ(HT_Find(ht, nullptr, n), i);
+  }
+  // Deleting every other key (their blocks go back to their classes and are taken again for new
+  // keys) leaves the others whole.
+  for (int32_t n = 0; n <= kLongest; n += 2) EXPECT_EQ(HT_Delete(ht, keys[static_cast<size_t>(n)].c_str(), n, nullptr), 1);
+  for (int32_t n = 0; n <= kLongest; n += 2) HT_Add(ht, (keys[static_cast<size_t>(n)] + "!").c_str(), n, nullptr);
+  for (int32_t n = 1; n <= kLongest; n += 2) {
+    HashEntry* e = HT_Find(ht, keys[static_cast<size_t>(n)].c_str(), n);
+    ASSERT_EQ(e, named[static_cast<size_t>(n)]) << n;
+    EXPECT_EQ(std::string(HT_KeyOf(e)), keys[static_cast<size_t>(n)]);
+  }
+  EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+  HT_Free(ht, nullptr);
+}
+
+// Handles are 32 bits: past the last one the allocator must refuse, as when memory runs out (the
+// process ends as a run does, with status 1), never hand out a handle that wraps onto a live entry.
+TEST(HashTableEntriesDeathTest, RunningOutOfHandlesEndsTheProcessAsOutOfMemory) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        LimitSlabsForTesting(2);
+        HashTable* ht = HT_Create(1);
+        for (int32_t i = 0; i < 1000000; ++i) HT_GetOrCreateEntry(ht, nullptr, i);
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "");
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 std::vector<int32_t> KeysInOrder(const HashTable* ht) {
   std::vector<int32_t> keys;
   for (uint32_t i = 0; i < ht->size; ++i)
-    for (const HashEntry* e = ht->buckets[i]; e; e = e->next) keys.push_back(e->strKey ? -1 : e->intKey);
+    for (const HashEntry* e = HT_BucketHead(ht, i); e; e = HT_NextEntry(e)) keys.push_back(HT_KeyOf(e) ? -1 : e->intKey);
   return keys;
 }
 
@@ -132,7 +132,7 @@ TEST(HashTableOrder, ChainEndForCheckedAddsChainHeadForUncheckedOnes) {
   // together in bucket 0 in reversed order, 64 moves to bucket 64.
   HT_Resize(checked, 128);
   EXPECT_EQ(KeysInOrder(checked), (std::vector<int32_t>{128, 0, 64}));
-  EXPECT_EQ(checked->buckets[64]->intKey, 64);
+  EXPECT_EQ(HT_BucketHead(checked, 64)->intKey, 64);
   EXPECT_EQ(HT_CheckInvariants(checked), nullptr);
   HT_Free(checked, nullptr);
   EXPECT_EQ(HT_CheckInvariants(unchecked), nullptr);
@@ -152,9 +152,9 @@ TEST(HashTableOrder, EntriesLieInBucketHashModSizeForAnySize) {
       HT_Add(ht, name, k % 3, nullptr);
     }
     for (uint32_t i = 0; i < ht->size; ++i)
-      for (const HashEntry* e = ht->buckets[i]; e; e = e->next) {
+      for (const HashEntry* e = HT_BucketHead(ht, i); e; e = HT_NextEntry(e)) {
         uint32_t h = static_cast<uint32_t>(e->intKey) * 2654435761u;
-        if (e->strKey) h ^= HT_StringHash(e->strKey);
+        if (const char* key = HT_KeyOf(e)) h ^= HT_StringHash(key);
         ASSERT_EQ(h % ht->size, i) << "created " << created;
       }
     EXPECT_EQ(ht->entries, 400);

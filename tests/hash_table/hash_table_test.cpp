@@ -57,7 +57,7 @@ TEST_F(HashTableTest, DuplicatesKeepTheOldData) {
   HashEntry* fresh = HT_GetOrCreateEntry(ht, nullptr, 9);
   EXPECT_EQ(fresh->data, nullptr);
   EXPECT_EQ(fresh->intKey, 9);
-  EXPECT_EQ(fresh->strKey, nullptr);
+  EXPECT_EQ(HT_KeyOf(fresh), nullptr);
   EXPECT_EQ(ht->entries, 2);
   EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
@@ -215,7 +215,7 @@ TEST_F(HashTableTest, EntriesMoveBetweenTablesByIdentity) {
   EXPECT_EQ(HT_Get(to, "short", 0), Tag(2));
   EXPECT_EQ(HT_Get(to, "long key well beyond the inline limit of the entry", 0), Tag(1));
   HashEntry* loose = HT_NewEntry("loose", 3, Tag(3));
-  EXPECT_STREQ(loose->strKey, "loose");
+  EXPECT_STREQ(HT_KeyOf(loose), "loose");
   EXPECT_EQ(loose->intKey, 3);
   HT_FreeEntry(loose);
   EXPECT_EQ(HT_CheckInvariants(from), nullptr);
@@ -306,7 +306,7 @@ size_t ResidentBytes() {
 }
 
 TEST(HashTable, SparseLargeTableCostsNoPagesForItsEmptyBuckets) {
-  // 2^24 buckets are 128 MiB of address space. With two entries in the first buckets, creating,
+  // 2^24 buckets are 64 MiB of address space. With two entries in the first buckets, creating,
   // walking, snapshotting and clearing it must not make those pages resident.
   constexpr uint32_t kBuckets = 1u << 24;
   size_t before = ResidentBytes();
