@@ -103,18 +103,38 @@ void AdviseLargePages([[maybe_unused]] void* block, [[maybe_unused]] size_t byte
 #endif
 }
 
-// Not subject to FailAllocationsAbove: the chunk is carved into blocks far smaller than itself,
-// and a test that refuses large requests means the blocks a program asks for.
-void* AllocateLargePageChunkOrReport() {
-  void* chunk = FailsFirstAttempt() ? nullptr : MapAlignedChunk();
-  if (!chunk) {
-    ReportOutOfMemory();
-    chunk = MapAlignedChunk();
-    if (!chunk) return nullptr;
-  }
+// Not subject to FailAllocationsAbove: the chunks are carved into blocks far smaller than the
+// sizes such a test refuses.
+namespace {
+
+char* sChunkNext;
+size_t sChunkLeft;
+
+// A fresh chunk for the carving, or false.
+bool NextChunk() {
+  void* chunk = MapAlignedChunk();
+  if (!chunk) return false;
   if (sFirstChunkTaken) AdviseLargePages(chunk, kLargePageBytes);
   sFirstChunkTaken = true;
-  return chunk;
+  sChunkNext = static_cast<char*>(chunk);
+  sChunkLeft = kLargePageBytes;
+  return true;
+}
+
+}  // namespace
+
+void* AllocateFromLargePagesOrReport(size_t bytes) {
+  // The hook's failure stands for a shortage that the reserve covers: the flag goes up and the
+  // carving goes on, as the retry of any other request would succeed.
+  if (FailsFirstAttempt()) ReportOutOfMemory();
+  if (sChunkLeft < bytes && !NextChunk()) {
+    ReportOutOfMemory();
+    if (!NextChunk()) return nullptr;
+  }
+  char* block = sChunkNext;
+  sChunkNext += bytes;
+  sChunkLeft -= bytes;
+  return block;
 }
 
 void* AllocateOrReport(size_t bytes) {

@@ -40,7 +40,8 @@ namespace {
 // Slabs are made under a lock: their numbers and bases are shared by all threads.
 std::mutex sSlabLock;
 
-// No more blocks can be named: refused like a request no memory can meet, which ends the run.
+// No more blocks can be named (or no memory is left for a slab): refused like a request no memory
+// can meet, which ends the run.
 [[noreturn]] void SlabsExhausted() {
   AllocateOrExit(SIZE_MAX);
   std::abort();  // not reached: that request always fails
@@ -48,9 +49,16 @@ std::mutex sSlabLock;
 
 #ifndef RENV_POOL_DISABLED
 
-// A slab is aligned to its size inside a malloc block twice as large: the slack costs address
-// space, not memory, as its pages are never touched (but for the malloc header's). One block per
-// slab, so that the allocation hooks of common/allocation.h see as many requests as memory grows.
+// Slabs are carved from aligned chunks of large pages (common/allocation.h): a million entries
+// are read at random over tens of megabytes, and on small pages each read would miss the TLB and
+// each page be a fault of its own. One request per slab, so that the allocation hooks see as many
+// requests as memory grows.
+char* NewSlabMemory() {
+  void* slab = AllocateFromLargePagesOrReport(kSlabBytes);
+  if (!slab) SlabsExhausted();  // not even the reserve made room: the run ends
+  return static_cast<char*>(slab);
+}
+static_assert(kLargePageBytes % kSlabBytes == 0, "chunks hold whole slabs, aligned to their size");
 
 // The next number and the end of each half: class 0 below kSlabNumberLimit / 2, the others above.
 // Number 0 is no slab, so that no handle is 0.
@@ -62,8 +70,7 @@ char* NewSlab(unsigned cls) {
   std::lock_guard<std::mutex> lock(sSlabLock);
   unsigned half = cls == 0 ? 0 : 1;
   if (sNextNumber[half] >= sNumberEnd[half]) SlabsExhausted();
-  uintptr_t start = reinterpret_cast<uintptr_t>(AllocateOrExit(2 * kSlabBytes));
-  char* slab = reinterpret_cast<char*>((start + kSlabBytes - 1) & ~(kSlabBytes - 1));
+  char* slab = NewSlabMemory();
   uint32_t number = sNextNumber[half]++;
   SlabHeader* header = reinterpret_cast<SlabHeader*>(slab);
   header->number = number;

@@ -394,6 +394,9 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   // Without memory for the new array the table keeps its buckets: only its load is off.
   uint32_t* fresh = AllocateBuckets(ht, n);
   if (!fresh) return;
+  // Filled at a load of a quarter or more, every page of the array gets used: a large one may
+  // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
+  if (4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, size_t{n} * kHeadBytes);
   uint32_t* old = ht->buckets;
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -187,24 +188,26 @@ bool LargePagesOnRequest() {
 
 }  // namespace
 
-TEST_F(Allocation, LargePageChunksAreAlignedAndOnlyLaterOnesAskForLargePages) {
-  char* first = static_cast<char*>(AllocateLargePageChunkOrReport());
-  char* second = static_cast<char*>(AllocateLargePageChunkOrReport());
-  ASSERT_NE(first, nullptr);
-  ASSERT_NE(second, nullptr);
-  EXPECT_FALSE(gOutOfMemory);
-  for (char* chunk : {first, second}) {
-    EXPECT_EQ(reinterpret_cast<uintptr_t>(chunk) % kLargePageBytes, 0u);
-    std::memset(chunk, 0x5a, kLargePageBytes);  // all of it is ours
+TEST_F(Allocation, LargePageBlocksAreAlignedAndLaterChunksAskForLargePages) {
+  // Three chunks' worth of 64 KiB blocks: at least two chunks of this test's own.
+  constexpr size_t kBlock = size_t{64} << 10;
+  std::vector<char*> blocks;
+  for (size_t i = 0; i < 3 * kLargePageBytes / kBlock; ++i) {
+    char* block = static_cast<char*>(AllocateFromLargePagesOrReport(kBlock));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % kBlock, 0u);
+    std::memset(block, 0x5a, kBlock);  // all of it is ours
+    blocks.push_back(block);
   }
-  // In the "madvise" mode only an advised mapping may get huge pages. The first chunk of the
-  // process may have been taken by an earlier test: then both are advised.
-  if (!LargePagesOnRequest() || LargePageEligible(second) < 0) GTEST_SKIP() << "no transparent huge pages on request here";
-  EXPECT_EQ(LargePageEligible(second), 1);
+  EXPECT_FALSE(gOutOfMemory);
 
-  // A failing first attempt raises the flag and the retry still gives a chunk.
+  // A failing first attempt raises the flag and still gives the block, as a retry would.
   FailAllocationNumber(1);
-  void* retried = AllocateLargePageChunkOrReport();
-  EXPECT_NE(retried, nullptr);
+  EXPECT_NE(AllocateFromLargePagesOrReport(kBlock), nullptr);
   EXPECT_TRUE(gOutOfMemory);
+
+  // In the "madvise" mode only an advised mapping may get huge pages; the last block lies in a
+  // chunk after the first of the process.
+  if (!LargePagesOnRequest() || LargePageEligible(blocks.back()) < 0) GTEST_SKIP() << "no transparent huge pages on request here";
+  EXPECT_EQ(LargePageEligible(blocks.back()), 1);
 }
