@@ -90,8 +90,6 @@ void* MapAlignedChunk() {
 #endif
 }
 
-bool sFirstChunkTaken;
-
 }  // namespace
 
 void AdviseLargePages([[maybe_unused]] void* block, [[maybe_unused]] size_t bytes) {
@@ -114,8 +112,7 @@ size_t sChunkLeft;
 bool NextChunk() {
   void* chunk = MapAlignedChunk();
   if (!chunk) return false;
-  if (sFirstChunkTaken) AdviseLargePages(chunk, kLargePageBytes);
-  sFirstChunkTaken = true;
+  if (sChunkNext) AdviseLargePages(chunk, kLargePageBytes);  // not the process's first chunk
   sChunkNext = static_cast<char*>(chunk);
   sChunkLeft = kLargePageBytes;
   return true;

@@ -144,6 +144,16 @@ int Shutdown(int32_t startTime) {
   return gMachine.error[0] ? 1 : 0;
 }
 
+// The variable a fused run reads (field `read.b` of `table`) when it holds a number, else null:
+// the run's fast path needs a table there, the field and a number in it.
+[[gnu::always_inline]] inline Variable* NumberField(const Variable* table, const Instruction& read) {
+  if (table->type != TBL) return nullptr;
+  HashEntry* e = HT_FindPH(table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i], 0);
+  if (!e) return nullptr;
+  Variable* v = TableValue(e);
+  return v->type == NUM ? v : nullptr;
+}
+
 // The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
 // the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
 // left UNSET, register 0 := v Op k, and v is the last variable accessed.
@@ -1012,47 +1022,36 @@ op_TRAP: {
   fused_LOCAL_K_##name : {                                                                            \
     if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize) UNFUSED();                 \
     Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
-    if (locals->type != TBL) UNFUSED();                                                               \
-    HashEntry* e = HT_FindPH(locals->table, gMachine.stringHashes[ip[1].b.i], gMachine.strings[ip[1].b.i], 0); \
-    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
+    Variable* v = NumberField(locals, ip[1]);                                                         \
+    if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(5);                                                                                   \
     gMachine.memory = locals;                                                                         \
-    OperatorWithConstant<Op>(TableValue(e), ip[3].b.d);                                               \
+    OperatorWithConstant<Op>(v, ip[3].b.d);                                                           \
     ip += 5;                                                                                          \
     DISPATCH();                                                                                       \
   }
   RENV_FUSED_OPERATOR_LIST(FUSED_LOCAL_K)
 #undef FUSED_LOCAL_K
 
-  // OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
-#define FUSED_FIELD_K(name, Op)                                                                       \
-  fused_FIELD_K_##name : {                                                                            \
-    Variable* m = gMachine.memory;                                                                    \
-    if (m->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();                               \
-    HashEntry* e = HT_FindPH(m->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);  \
-    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
+  // OPT_LOADSINGLEVAR_R_S r0 s (FIELD_K, in the cursor's table) or OPT_LOADSINGLEVARG_R_S r0 s
+  // (GLOBAL_K); PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
+#define FUSED_K(series, table, name, Op)                                                              \
+  fused_##series##_K_##name : {                                                                       \
+    if (gMachine.stackIndex == kStackSize) UNFUSED();                                                 \
+    Variable* v = NumberField(table, ip[0]);                                                          \
+    if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(4);                                                                                   \
-    OperatorWithConstant<Op>(TableValue(e), ip[2].b.d);                                               \
+    OperatorWithConstant<Op>(v, ip[2].b.d);                                                           \
     ip += 4;                                                                                          \
     DISPATCH();                                                                                       \
   }
+#define FUSED_FIELD_K(name, Op) FUSED_K(FIELD, gMachine.memory, name, Op)
+#define FUSED_GLOBAL_K(name, Op) FUSED_K(GLOBAL, gMachine.programMemory, name, Op)
   RENV_FUSED_OPERATOR_LIST(FUSED_FIELD_K)
-#undef FUSED_FIELD_K
-
-  // OPT_LOADSINGLEVARG_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
-#define FUSED_GLOBAL_K(name, Op)                                                                      \
-  fused_GLOBAL_K_##name : {                                                                           \
-    const Variable* g = gMachine.programMemory;                                                       \
-    if (g->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();                               \
-    HashEntry* e = HT_FindPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);  \
-    if (!e || TableValue(e)->type != NUM) UNFUSED();                                                  \
-    FUSED_STEPS(4);                                                                                   \
-    OperatorWithConstant<Op>(TableValue(e), ip[2].b.d);                                               \
-    ip += 4;                                                                                          \
-    DISPATCH();                                                                                       \
-  }
   RENV_FUSED_OPERATOR_LIST(FUSED_GLOBAL_K)
+#undef FUSED_FIELD_K
 #undef FUSED_GLOBAL_K
+#undef FUSED_K
 
   // MLOCAL; then the instruction after it, entered without a dispatch.
 fused_LOCAL_VAR:
