@@ -285,8 +285,21 @@ HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int3
   return AppendAbsent(ht, hash, str, key, false);
 }
 
+// Every call of a subroutine with parameters comes here, so the borrowed-key entry is built
+// directly instead of through AllocateEntry's general choice of class.
 HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  return AppendAbsent(ht, hash, str, key, true);
+  uint32_t* link = EndLink(ht, hash);
+  HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
+  char* bytes = reinterpret_cast<char*>(e);
+  std::memcpy(bytes + kHT_HashOffset, &hash, sizeof hash);
+  std::memcpy(bytes + kHT_KeyPointerOffset, &str, sizeof str);
+  std::memset(e->value, 0, kHT_ValueBytes);
+  e->intKey = key;
+  e->next = 0;
+  *link = HT_HandleOf(e);
+  ++ht->entries;
+  GrowIfLoaded(ht);
+  return e;
 }
 
 // --- Lookup and deletion ----------------------------------------------------------------------

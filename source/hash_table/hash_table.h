@@ -208,25 +208,28 @@ inline bool HT_SameKey(const char* a, const char* b) {
 // handles, string entries by their stored hash first; a borrowed key is then matched by identity
 // (the program passes the same string of its image it was made with) before its bytes are
 // compared.
+// HT_FindPH for a string key (str not null), always inline: the interpreter's variable reads.
+[[gnu::always_inline]] inline HashEntry* HT_FindStringPH(const HashTable* ht, uint32_t hash, const char* str,
+                                                         int32_t key) {
+  for (uint32_t h = ht->buckets[HT_BucketOf(ht, hash)]; h; h = HT_EntryAt(h)->next) {
+    if (!HT_HandleHasStringKey(h)) continue;
+    HashEntry* e = HT_EntryAt(h);
+    const char* bytes = reinterpret_cast<const char*>(e);
+    uint32_t stored;
+    std::memcpy(&stored, bytes + kHT_HashOffset, sizeof stored);
+    if (stored != hash || e->intKey != key) continue;
+    const char* pointed;
+    std::memcpy(&pointed, bytes + kHT_KeyPointerOffset, sizeof pointed);
+    if (pointed == str || HT_SameKey(pointed, str)) return e;
+  }
+  return nullptr;
+}
+
 inline HashEntry* HT_FindPH(const HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  uint32_t h = ht->buckets[HT_BucketOf(ht, hash)];
-  if (str) {
-    for (; h; h = HT_EntryAt(h)->next) {
-      if (!HT_HandleHasStringKey(h)) continue;
-      HashEntry* e = HT_EntryAt(h);
-      const char* bytes = reinterpret_cast<const char*>(e);
-      uint32_t stored;
-      std::memcpy(&stored, bytes + kHT_HashOffset, sizeof stored);
-      if (stored != hash || e->intKey != key) continue;
-      const char* pointed;
-      std::memcpy(&pointed, bytes + kHT_KeyPointerOffset, sizeof pointed);
-      if (pointed == str || HT_SameKey(pointed, str)) return e;
-    }
-  } else {
-    for (; h; h = HT_EntryAt(h)->next) {
-      HashEntry* e = HT_EntryAt(h);
-      if (e->intKey == key && !HT_HandleHasStringKey(h)) return e;
-    }
+  if (str) return HT_FindStringPH(ht, hash, str, key);
+  for (uint32_t h = ht->buckets[HT_BucketOf(ht, hash)]; h; h = HT_EntryAt(h)->next) {
+    HashEntry* e = HT_EntryAt(h);
+    if (e->intKey == key && !HT_HandleHasStringKey(h)) return e;
   }
   return nullptr;
 }
@@ -268,7 +271,7 @@ inline HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char
 // Its slow half, as HT_AppendAbsentPH.
 HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
 inline HashEntry* HT_GetOrCreateEntryBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  HashEntry* e = HT_FindPH(ht, hash, str, key);
+  HashEntry* e = HT_FindStringPH(ht, hash, str, key);
   return e ? e : HT_AppendAbsentBorrowedPH(ht, hash, str, key);
 }
 

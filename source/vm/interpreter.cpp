@@ -148,7 +148,7 @@ int Shutdown(int32_t startTime) {
 // the run's fast path needs a table there, the field and a number in it.
 [[gnu::always_inline]] inline Variable* NumberField(const Variable* table, const Instruction& read) {
   if (table->type != TBL) return nullptr;
-  HashEntry* e = HT_FindPH(table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i], 0);
+  HashEntry* e = HT_FindStringPH(table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i], 0);
   if (!e) return nullptr;
   Variable* v = TableValue(e);
   return v->type == NUM ? v : nullptr;
@@ -157,15 +157,29 @@ int Shutdown(int32_t startTime) {
 // The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
 // the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
 // left UNSET, register 0 := v Op k, and v is the last variable accessed.
+// Both operands being numbers, the result is the NUM/NUM branch of Op (vm/operators.h), computed
+// here without the operator's type tests and call.
+template <void (*Op)(Variable*, const Variable*, const Variable*)>
+constexpr double NumericResult(double a, double b) {
+  if constexpr (Op == OpAdd) return a + b;
+  if constexpr (Op == OpSub) return a - b;
+  if constexpr (Op == OpMul) return a * b;
+  if constexpr (Op == OpDiv) return a / b;
+  if constexpr (Op == OpMod) return FlooredMod(a, b);
+  if constexpr (Op == OpEq) return a == b ? 1.0 : 0.0;
+  if constexpr (Op == OpNe) return a == b ? 0.0 : 1.0;
+  if constexpr (Op == OpLt) return a < b ? 1.0 : 0.0;
+  if constexpr (Op == OpGt) return a > b ? 1.0 : 0.0;
+  if constexpr (Op == OpLe) return a <= b ? 1.0 : 0.0;
+  if constexpr (Op == OpGe) return a >= b ? 1.0 : 0.0;
+}
+
 template <void (*Op)(Variable*, const Variable*, const Variable*)>
 [[gnu::always_inline]] inline void OperatorWithConstant(Variable* v, double k) {
   int32_t top = gMachine.stackIndex;
   ClearVariable(&gStack[top]);
   if (top + 1 > gMachine.stackHighWater) gMachine.stackHighWater = top + 1;
-  const Variable left = *v;
-  Variable* r0 = &gRegisters[0];
-  SetNumber(r0, k);
-  Op(r0, &left, r0);
+  SetNumber(&gRegisters[0], NumericResult<Op>(v->number, k));
   SnapshotParent(v);
 }
 
@@ -368,7 +382,7 @@ op_MLOAD_S: {
   Variable* m = gMachine.memory;
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
   SnapshotParent(m);
-  HashEntry* e = HT_FindPH(m->table, HASH_A, STR_A, 0);
+  HashEntry* e = HT_FindStringPH(m->table, HASH_A, STR_A, 0);
   if (!e) {
     gMachine.memory = nullptr;
     FAIL("Identifier '%s' not found (BC_MLOAD_S)", STR_A);
@@ -970,7 +984,7 @@ op_OPT_LOADSINGLEVAR_R_S: {
   const Variable* m = gMachine.memory;
   const char* name = gMachine.strings[ip->b.i];
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name);
-  HashEntry* e = HT_FindPH(m->table, gMachine.stringHashes[ip->b.i], name, 0);
+  HashEntry* e = HT_FindStringPH(m->table, gMachine.stringHashes[ip->b.i], name, 0);
   if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);
   Variable* v = TableValue(e);
   CopyVariable(&R(ip->a.i), v);
@@ -980,8 +994,9 @@ op_OPT_LOADSINGLEVAR_R_S: {
 
 op_OPT_LOADSINGLEVARG_R_S: {
   const char* name = gMachine.strings[ip->b.i];
-  HashEntry* e = gMachine.programMemory->type == TBL ? HT_FindPH(gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name, 0)
-                                              : nullptr;
+  HashEntry* e = gMachine.programMemory->type == TBL
+                     ? HT_FindStringPH(gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name, 0)
+                     : nullptr;
   if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVARG_R_S)", name);
   Variable* v = TableValue(e);
   CopyVariable(&R(ip->a.i), v);
@@ -1082,7 +1097,7 @@ fused_GLOBAL_FIELD:
 fused_GLOBAL_PUSH: {
   const Variable* g = gMachine.programMemory;
   if (g->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();
-  HashEntry* e = HT_FindPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);
+  HashEntry* e = HT_FindStringPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);
   if (!e) UNFUSED();
   FUSED_STEPS(2);
   Variable* v = TableValue(e);

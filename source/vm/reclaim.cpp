@@ -44,19 +44,6 @@ std::vector<HashEntry*> sOrphans;
 // cursor points at over and over without collecting does not pile them up.
 constexpr size_t kOrphanCheckMinimum = 1024;
 size_t sOrphanCheckAt = kOrphanCheckMinimum;
-std::vector<HashTable*> sLocalTablePool;
-constexpr size_t kLocalTablePoolLimit = 256;
-
-// False when the pool could not make room (the table is then simply freed).
-bool KeepInPool(HashTable* t) {
-  try {
-    if (sLocalTablePool.capacity() == 0) sLocalTablePool.reserve(kLocalTablePoolLimit);
-    sLocalTablePool.push_back(t);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
 
 bool IsCursorTarget(const Variable* v) {
   if (v == gMachine.memory) return true;
@@ -141,15 +128,14 @@ void FlushOrphans(bool all) {
   }
 }
 
-HashTable* AcquireLocalTable(int32_t buckets) {
-  uint32_t n = static_cast<uint32_t>(std::max(buckets, 1));
-  if (sLocalTablePool.empty()) return HT_Create(n);
-  HashTable* t = sLocalTablePool.back();
-  if (t->size != n) {
-    HT_Resize(t, n);
-    if (t->size != n) return nullptr;  // no memory for the buckets: the table stays in the pool
-  }
-  sLocalTablePool.pop_back();
+// The pool is a fixed array, so that recycling a table at every return costs a store and can never
+// fail for want of memory.
+HashTable* AcquireLocalTableSlow(uint32_t n) {
+  if (gLocalTablePoolCount == 0) return HT_Create(n);
+  HashTable* t = gLocalTablePool[gLocalTablePoolCount - 1];
+  HT_Resize(t, n);
+  if (t->size != n) return nullptr;  // no memory for the buckets: the table stays in the pool
+  --gLocalTablePoolCount;
   t->minSize = n;
   t->marked = 0;
   return t;
@@ -164,14 +150,16 @@ void ReleaseLocalTable(CallFrame* frame) {
     return;
   }
   HT_ClearWith(t, ReleaseInline);
-  if (sLocalTablePool.size() < kLocalTablePoolLimit && KeepInPool(t)) return;
+  if (gLocalTablePoolCount < kLocalTablePoolLimit) {
+    gLocalTablePool[gLocalTablePoolCount++] = t;
+    return;
+  }
   HT_Free(t, nullptr);
 }
 
 void DrainLocalTablePool() {
-  for (HashTable* t : sLocalTablePool) HT_Free(t, nullptr);
-  sLocalTablePool.clear();
-  sLocalTablePool.shrink_to_fit();
+  for (int32_t i = 0; i < gLocalTablePoolCount; ++i) HT_Free(gLocalTablePool[i], nullptr);
+  gLocalTablePoolCount = 0;
 }
 
 }  // namespace renv::vm

@@ -33,9 +33,25 @@ inline void NoteLocalsEscape(const Variable* from) {
   if (f >= 0 && f < gMachine.callStackIndex) gMachine.callStack[f].escaped = true;
 }
 
+// Cleared local tables kept for the next calls (the pool is reclaim.cpp's; it is here so that a
+// call takes one inline).
+constexpr int32_t kLocalTablePoolLimit = 256;
+inline HashTable* gLocalTablePool[kLocalTablePoolLimit];
+inline int32_t gLocalTablePoolCount;
+
+// The out-of-line half of AcquireLocalTable: a new table, or a pooled one resized.
+HashTable* AcquireLocalTableSlow(uint32_t buckets);
 // A cleared local table of `buckets` buckets (size = minSize = buckets) for a new call, or null
 // when memory runs out.
-HashTable* AcquireLocalTable(int32_t buckets);
+inline HashTable* AcquireLocalTable(int32_t buckets) {
+  uint32_t n = buckets > 1 ? static_cast<uint32_t>(buckets) : 1;
+  if (gLocalTablePoolCount == 0 || gLocalTablePool[gLocalTablePoolCount - 1]->size != n)
+    return AcquireLocalTableSlow(n);
+  HashTable* t = gLocalTablePool[--gLocalTablePoolCount];
+  t->minSize = n;
+  t->marked = 0;
+  return t;
+}
 // Ends the local table of a returning frame (already popped): recycled when nothing else can refer
 // to it, handed to the collector when it escaped.
 void ReleaseLocalTable(CallFrame* frame);
