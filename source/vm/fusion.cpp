@@ -19,7 +19,18 @@ uint16_t OperatorIndex(uint16_t op) {
   return UINT16_MAX;
 }
 
-// The two operator series of the fused list follow the operator list's order, which
+// The same for the register forms (<op>_R_R).
+uint16_t RegisterOperatorIndex(uint16_t op) {
+  uint16_t index = 0;
+#define RENV_FUSED_REGISTER_OPERATOR_INDEX(name, fn) \
+  if (op == renv::BC_##name##_R_R) return index;     \
+  ++index;
+  RENV_FUSED_OPERATOR_LIST(RENV_FUSED_REGISTER_OPERATOR_INDEX)
+#undef RENV_FUSED_REGISTER_OPERATOR_INDEX
+  return UINT16_MAX;
+}
+
+// The operator series of the fused list follow the operator list's order, which
 // OperatorIndex's offsets rely on.
 constexpr bool SeriesFollowOperatorList() {
   int index = 0;
@@ -27,7 +38,9 @@ constexpr bool SeriesFollowOperatorList() {
 #define RENV_FUSED_SERIES_CHECK(name, fn)                                  \
   inOrder = inOrder && kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + index && \
             kFused_FIELD_K_##name == kFused_FIELD_K_ADD + index &&            \
-            kFused_GLOBAL_K_##name == kFused_GLOBAL_K_ADD + index;          \
+            kFused_GLOBAL_K_##name == kFused_GLOBAL_K_ADD + index &&          \
+            kFused_REG_K_##name == kFused_REG_K_ADD + index &&                \
+            kFused_LOAD_K_##name == kFused_LOAD_K_ADD + index;                \
   ++index;
   RENV_FUSED_OPERATOR_LIST(RENV_FUSED_SERIES_CHECK)
 #undef RENV_FUSED_SERIES_CHECK
@@ -69,10 +82,17 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
     }
     case renv::BC_MGLOBAL:
       return left >= 2 && Is(code[1], renv::BC_MLOAD_S) ? kFused_GLOBAL_FIELD : 0;
-    case renv::BC_PUSH_R:
-      return left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i
-                 ? kFused_PUSH_CALL
-                 : 0;
+    case renv::BC_PUSH_R: {
+      if (left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i)
+        return kFused_PUSH_CALL;
+      uint16_t op = constantOperator(0);
+      return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
+    }
+    case renv::BC_LOAD_R_N: {
+      if (left < 2 || code[1].b.i != first.a.i) return 0;
+      uint16_t op = RegisterOperatorIndex(code[1].opcode);
+      return op != UINT16_MAX ? static_cast<uint16_t>(kFused_LOAD_K_ADD + op) : 0;
+    }
     default:
       return 0;
   }

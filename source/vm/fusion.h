@@ -48,6 +48,8 @@ namespace renv::vm {
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
 //   GLOBAL_PUSH    OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA
 //   PUSH_CALL      PUSH_R rA; LOAD_R_L rB l; CALL_R rB n
+//   REG_K_<op>     PUSH_R r0; LOAD_R_N r0 k; <op>            (register 0 Op k)
+//   LOAD_K_<op>    LOAD_R_N rB k; <op>_R_R rA rB              (register A Op k)
 #define RENV_FUSED_LIST(X)                                                                  \
   X(LOCAL_K_ADD, 5) X(LOCAL_K_SUB, 5) X(LOCAL_K_MUL, 5) X(LOCAL_K_DIV, 5) X(LOCAL_K_MOD, 5)      \
   X(LOCAL_K_EQ, 5) X(LOCAL_K_NE, 5) X(LOCAL_K_LT, 5) X(LOCAL_K_GT, 5) X(LOCAL_K_LE, 5)          \
@@ -58,7 +60,13 @@ namespace renv::vm {
   X(GLOBAL_K_ADD, 4) X(GLOBAL_K_SUB, 4) X(GLOBAL_K_MUL, 4) X(GLOBAL_K_DIV, 4) X(GLOBAL_K_MOD, 4) \
   X(GLOBAL_K_EQ, 4) X(GLOBAL_K_NE, 4) X(GLOBAL_K_LT, 4) X(GLOBAL_K_GT, 4) X(GLOBAL_K_LE, 4)     \
   X(GLOBAL_K_GE, 4)                                                                         \
-  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)
+  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
+  X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
+  X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \
+  X(REG_K_GE, 3)                                                                            \
+  X(LOAD_K_ADD, 2) X(LOAD_K_SUB, 2) X(LOAD_K_MUL, 2) X(LOAD_K_DIV, 2) X(LOAD_K_MOD, 2)           \
+  X(LOAD_K_EQ, 2) X(LOAD_K_NE, 2) X(LOAD_K_LT, 2) X(LOAD_K_GT, 2) X(LOAD_K_LE, 2)               \
+  X(LOAD_K_GE, 2)
 
 enum FusedOpcode : uint16_t {
   kFusedBefore = kTrapOpcode,  // the fused opcodes follow the trap

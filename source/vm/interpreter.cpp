@@ -174,11 +174,17 @@ constexpr double NumericResult(double a, double b) {
   if constexpr (Op == OpGe) return a >= b ? 1.0 : 0.0;
 }
 
-template <void (*Op)(Variable*, const Variable*, const Variable*)>
-[[gnu::always_inline]] inline void OperatorWithConstant(Variable* v, double k) {
+// What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET (freeing
+// whatever a cursor wrote into it while it was dead) and the high-water mark.
+[[gnu::always_inline]] inline void PushedAndPopped() {
   int32_t top = gMachine.stackIndex;
   ClearVariable(&gStack[top]);
   if (top + 1 > gMachine.stackHighWater) gMachine.stackHighWater = top + 1;
+}
+
+template <void (*Op)(Variable*, const Variable*, const Variable*)>
+[[gnu::always_inline]] inline void OperatorWithConstant(Variable* v, double k) {
+  PushedAndPopped();
   SetNumber(&gRegisters[0], NumericResult<Op>(v->number, k));
   SnapshotParent(v);
 }
@@ -1122,6 +1128,36 @@ fused_PUSH_CALL: {
   ip += 2;
   goto op_CALL_R;
 }
+  // PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in register 0.
+#define FUSED_REG_K(name, Op)                                                                         \
+  fused_REG_K_##name : {                                                                              \
+    Variable* r0 = &R(0);                                                                             \
+    if (gMachine.stackIndex == kStackSize || r0->type != NUM) UNFUSED();                              \
+    FUSED_STEPS(3);                                                                                   \
+    PushedAndPopped();                                                                                \
+    r0->number = NumericResult<Op>(r0->number, ip[1].b.d);                                            \
+    ip += 3;                                                                                          \
+    DISPATCH();                                                                                       \
+  }
+  RENV_FUSED_OPERATOR_LIST(FUSED_REG_K)
+#undef FUSED_REG_K
+
+  // LOAD_R_N rB k; <op>_R_R rA rB, for a number in register A (or A == B). Register B keeps k.
+#define FUSED_LOAD_K(name, Op)                                                                        \
+  fused_LOAD_K_##name : {                                                                             \
+    Variable* b = &R(ip->a.i);                                                                        \
+    Variable* a = &R(ip[1].a.i);                                                                      \
+    if (a != b && a->type != NUM) UNFUSED();                                                          \
+    FUSED_STEPS(2);                                                                                   \
+    double k = ip->b.d;                                                                               \
+    SetNumber(b, k);                                                                                  \
+    a->number = NumericResult<Op>(a->number, k);                                                      \
+    ip += 2;                                                                                          \
+    DISPATCH();                                                                                       \
+  }
+  RENV_FUSED_OPERATOR_LIST(FUSED_LOAD_K)
+#undef FUSED_LOAD_K
+
 #undef UNFUSED
 #undef FUSED_STEPS
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,29 @@ Program Operators(const std::function<void(Program&)>& initial) {
       p.Print(0);
     }
   }
+  // The same operators on registers: r0 Op 3 in the stack form, then rA Op 3 and r1 Op r1 in the
+  // register form, with register 0 and register 4 a copy of g (a read into r5 starts no run).
+  const uint16_t registerForms[] = {BC_ADD_R_R, BC_SUB_R_R, BC_MUL_R_R, BC_DIV_R_R, BC_MOD_R_R, BC_EQ_R_R,
+                                    BC_NE_R_R,  BC_LT_R_R,  BC_GT_R_R,  BC_LE_R_R,  BC_GE_R_R};
+  const uint16_t stackForms[] = {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD, BC_EQ, BC_NE, BC_LT, BC_GT, BC_LE, BC_GE};
+  for (size_t i = 0; i < std::size(stackForms); ++i) {
+    p.Op(BC_OPT_LOADSINGLEVARG_R_S, 5, p.S("g"));
+    p.Op(BC_MOVE_R_R, 0, 5);
+    p.Op(BC_PUSH_R, 0);
+    p.LoadN(0, 3);
+    p.Op(stackForms[i]);
+    p.Print(0);
+    for (int32_t a : {0, 4}) {
+      p.Op(BC_MOVE_R_R, a, 5);
+      p.LoadN(1, 3);
+      p.Op(registerForms[i], a, 1);
+      p.Print(a);
+      p.Print(1);
+    }
+    p.LoadN(1, 3);
+    p.Op(registerForms[i], 1, 1);
+    p.Print(1);
+  }
   // A global read and pushed (fused), then popped into a register.
   p.Op(BC_OPT_LOADSINGLEVARG_R_S, 2, p.S("g"));
   p.Op(BC_PUSH_R, 2);
@@ -191,6 +215,8 @@ TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
   // The fast path computes what the operators do: 7.5 + 3, 7.5 - 3, ...
   RunResult numbers = RunWith(Operators(cases[0].initial), true);
   EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n4.5\n4.5\n22.5\n22.5\n2.5\n2.5\n1.5\n1.5\n")) << numbers.out;
+  // and on registers: 7.5 + 3 through the stack, in r0 and in r4 (r1 keeping 3), then 3 + 3.
+  EXPECT_NE(numbers.out.find("\n10.5\n10.5\n3\n10.5\n3\n6\n4.5\n"), std::string::npos) << numbers.out;
 }
 
 TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
