@@ -89,9 +89,8 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
     }
     case renv::BC_LOAD_R_N: {
-      if (left < 2 || code[1].b.i != first.a.i) return 0;
-      uint16_t op = RegisterOperatorIndex(code[1].opcode);
-      return op != UINT16_MAX ? static_cast<uint16_t>(kFused_LOAD_K_ADD + op) : 0;
+      uint16_t op = left >= 2 ? RegisterOperatorIndex(code[1].opcode) : UINT16_MAX;
+      return op != UINT16_MAX && code[1].b.i == first.a.i ? static_cast<uint16_t>(kFused_LOAD_K_ADD + op) : 0;
     }
     default:
       return 0;

@@ -154,24 +154,29 @@ int Shutdown(int32_t startTime) {
   return v->type == NUM ? v : nullptr;
 }
 
-// The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
-// the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
-// left UNSET, register 0 := v Op k, and v is the last variable accessed.
-// Both operands being numbers, the result is the NUM/NUM branch of Op (vm/operators.h), computed
-// here without the operator's type tests and call.
-template <void (*Op)(Variable*, const Variable*, const Variable*)>
+// Both operands being numbers, the result is the NUM/NUM branch of the operator (vm/operators.h),
+// computed here without the operator's type tests and call. The operators are named by their
+// opcode, not compared as function addresses, which are not constants in every build.
+enum class FusedOperator {
+#define RENV_FUSED_OPERATOR_NAME(name, fn) name,
+  RENV_FUSED_OPERATOR_LIST(RENV_FUSED_OPERATOR_NAME)
+#undef RENV_FUSED_OPERATOR_NAME
+};
+
+template <FusedOperator op>
 constexpr double NumericResult(double a, double b) {
-  if constexpr (Op == OpAdd) return a + b;
-  if constexpr (Op == OpSub) return a - b;
-  if constexpr (Op == OpMul) return a * b;
-  if constexpr (Op == OpDiv) return a / b;
-  if constexpr (Op == OpMod) return FlooredMod(a, b);
-  if constexpr (Op == OpEq) return a == b ? 1.0 : 0.0;
-  if constexpr (Op == OpNe) return a == b ? 0.0 : 1.0;
-  if constexpr (Op == OpLt) return a < b ? 1.0 : 0.0;
-  if constexpr (Op == OpGt) return a > b ? 1.0 : 0.0;
-  if constexpr (Op == OpLe) return a <= b ? 1.0 : 0.0;
-  if constexpr (Op == OpGe) return a >= b ? 1.0 : 0.0;
+  using enum FusedOperator;
+  if constexpr (op == ADD) return a + b;
+  if constexpr (op == SUB) return a - b;
+  if constexpr (op == MUL) return a * b;
+  if constexpr (op == DIV) return a / b;
+  if constexpr (op == MOD) return FlooredMod(a, b);
+  if constexpr (op == EQ) return a == b ? 1.0 : 0.0;
+  if constexpr (op == NE) return a == b ? 0.0 : 1.0;
+  if constexpr (op == LT) return a < b ? 1.0 : 0.0;
+  if constexpr (op == GT) return a > b ? 1.0 : 0.0;
+  if constexpr (op == LE) return a <= b ? 1.0 : 0.0;
+  if constexpr (op == GE) return a >= b ? 1.0 : 0.0;
 }
 
 // What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET (freeing
@@ -182,10 +187,13 @@ constexpr double NumericResult(double a, double b) {
   if (top + 1 > gMachine.stackHighWater) gMachine.stackHighWater = top + 1;
 }
 
-template <void (*Op)(Variable*, const Variable*, const Variable*)>
+// The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
+// the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
+// left UNSET, register 0 := v Op k, and v is the last variable accessed.
+template <FusedOperator op>
 [[gnu::always_inline]] inline void OperatorWithConstant(Variable* v, double k) {
   PushedAndPopped();
-  SetNumber(&gRegisters[0], NumericResult<Op>(v->number, k));
+  SetNumber(&gRegisters[0], NumericResult<op>(v->number, k));
   SnapshotParent(v);
 }
 
@@ -1047,7 +1055,7 @@ op_TRAP: {
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(5);                                                                                   \
     gMachine.memory = locals;                                                                         \
-    OperatorWithConstant<Op>(v, ip[3].b.d);                                                           \
+    OperatorWithConstant<FusedOperator::name>(v, ip[3].b.d);                                          \
     ip += 5;                                                                                          \
     DISPATCH();                                                                                       \
   }
@@ -1062,7 +1070,7 @@ op_TRAP: {
     Variable* v = NumberField(table, ip[0]);                                                          \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(4);                                                                                   \
-    OperatorWithConstant<Op>(v, ip[2].b.d);                                                           \
+    OperatorWithConstant<FusedOperator::name>(v, ip[2].b.d);                                          \
     ip += 4;                                                                                          \
     DISPATCH();                                                                                       \
   }
@@ -1135,7 +1143,7 @@ fused_PUSH_CALL: {
     if (gMachine.stackIndex == kStackSize || r0->type != NUM) UNFUSED();                              \
     FUSED_STEPS(3);                                                                                   \
     PushedAndPopped();                                                                                \
-    r0->number = NumericResult<Op>(r0->number, ip[1].b.d);                                            \
+    r0->number = NumericResult<FusedOperator::name>(r0->number, ip[1].b.d);                           \
     ip += 3;                                                                                          \
     DISPATCH();                                                                                       \
   }
@@ -1151,7 +1159,7 @@ fused_PUSH_CALL: {
     FUSED_STEPS(2);                                                                                   \
     double k = ip->b.d;                                                                               \
     SetNumber(b, k);                                                                                  \
-    a->number = NumericResult<Op>(a->number, k);                                                      \
+    a->number = NumericResult<FusedOperator::name>(a->number, k);                                     \
     ip += 2;                                                                                          \
     DISPATCH();                                                                                       \
   }
