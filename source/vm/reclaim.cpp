@@ -81,6 +81,7 @@ bool KeepInPool(HashTable* t) {
 
 constexpr int32_t kShallowCursorStack = 16;
 constexpr int32_t kScansBeforeIndex = 8;
+constexpr int32_t kMovesBeforeIndex = 8;
 
 struct CursorIndex {
   // Open addressing over `capacity` (a power of two, at least twice the depth) buckets: a place
@@ -94,6 +95,8 @@ struct CursorIndex {
   bool built = false;
   uint64_t generation = 0;
   int32_t depth = 0;
+  // A mover is reading the slots as they were: the index is not rebuilt until it has finished.
+  bool frozen = false;
   // Scans of the stack since its generation last changed (kScansBeforeIndex).
   uint64_t scannedGeneration = 0;
   int32_t scans = 0;
@@ -185,7 +188,7 @@ bool IndexReady() {
     sIndex.scannedGeneration = gMachine.memoryStackGeneration;
     sIndex.scans = 0;
   }
-  return ++sIndex.scans > kScansBeforeIndex && BuildIndex();
+  return !sIndex.frozen && ++sIndex.scans > kScansBeforeIndex && BuildIndex();
 }
 
 // For a stack deeper than kShallowCursorStack.
@@ -278,6 +281,44 @@ void MoveTableValue(Variable* to, Variable* from) {
     }
   }
   if (moved) ++gMachine.memoryStackGeneration;
+}
+
+// A run of moves, each with the snapshot semantics of the index: a slot below the top that pointed
+// at `from` when the index was built is set to `to` (the top and the memory cursor are compared as
+// they are, which is what one move at a time does). That is what the same moves made one by one
+// through MoveTableValue do, as long as no move's `from` is an earlier move's `to` (nor an earlier
+// `from`): then a slot is matched by at most one move, the one whose `from` it held from the
+// start, since no earlier move can have pointed it there. The table commands' runs are such:
+// opening a gap moves key j to j + 1 from the top down, closing one moves j + 1 to j from the
+// bottom up, so a place is vacated before anything moves into it and never moved out of again.
+// The first kMovesBeforeIndex moves scan, so that a short run under a deep stack costs what it did.
+void TableValueMover::Move(Variable* to, Variable* from) {
+  if (!indexed_) {
+    if (gMachine.memoryStackIndex <= kShallowCursorStack || ++moves_ <= kMovesBeforeIndex) {
+      MoveTableValue(to, from);
+      return;
+    }
+    if (unindexed_ || (!IndexIsCurrent() && !BuildIndex())) {
+      unindexed_ = true;  // no memory for the index: the rest of the run moves one by one
+      MoveTableValue(to, from);
+      return;
+    }
+    indexed_ = true;
+    sIndex.frozen = true;
+  }
+  MoveVariable(to, from);
+  if (gMachine.memory == from) gMachine.memory = to;
+  Variable*& top = gMachine.memoryStack[gMachine.memoryStackIndex - 1];
+  if (top == from) top = to;
+  int32_t slot = FirstSlotInIndex(from);
+  if (slot < 0) return;
+  for (int32_t below = gMachine.memoryStackIndex - 1; slot >= 0 && slot < below; slot = sIndex.nextSlot[slot])
+    gMachine.memoryStack[slot] = to;
+  ++gMachine.memoryStackGeneration;
+}
+
+TableValueMover::~TableValueMover() {
+  if (indexed_) sIndex.frozen = false;
 }
 
 namespace renv::vm {

@@ -1,5 +1,6 @@
 // Saved cursors under a deep memory stack: values moved by INSERT and FREE_KEY take their cursors
-// along, and entries freed under a cursor are kept, exactly as under a shallow stack.
+// along, and entries freed under a cursor are kept, exactly as under a shallow stack, and neither
+// costs a scan of the whole stack per value.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -297,6 +298,42 @@ TEST(DeepCursorStack, EveryWriteToASavedCursorReachesTheIndex) {
     EXPECT_EQ(r.status, 0) << r.error;
     EXPECT_EQ(r.out, c.expected);
   }
+}
+
+TEST(DeepCursorStack, LongRunsUnderTheDeepestStackScanItOnlyAFewTimes) {
+  // 20,000 saved cursors on the 20,000 values of a run; INSERT and FREE_KEY move the whole run
+  // and CLEAR frees it. One scan of the stack per value would compare 20,000 x 60,000 slots.
+  constexpr int32_t kCount = 20000;
+  Program p;
+  p.LoadN(7, 1);
+  p.Op(BC_NEWTBL_R, kTable);
+  p.LoadN(8, kCount);
+  int32_t fill = p.Op(BC_SUB_R_R, 8, 7);  // keys from the top down: no insert moves anything
+  p.Op(BC_PUSH_R, kTable);
+  p.Op(BC_PUSH_R, 8);
+  p.Op(BC_PUSH_R, 8);
+  p.Op(BC_SYS_N_N, Command("TblInsert"), 3);
+  p.Op(BC_JMPT_R, 8, fill);
+  p.LoadN(8, kCount);
+  int32_t save = p.Op(BC_SUB_R_R, 8, 7);
+  p.Op(BC_MLOAD_R, kTable);
+  p.Op(BC_MLOAD_R, 8);
+  p.Op(BC_MPUSH);
+  p.Op(BC_JMPT_R, 8, save);
+  p.Op(BC_MGLOBAL);
+  TableCommand(p, "TblInsert", 0, "z");
+  TableCommand(p, "TblFreeKey", 0);
+  ClearTable(p, kTable);
+  p.Op(BC_MPOP);  // the last saved: on the value first at key 0
+  PrintCursor(p);
+  p.Op(BC_MPOP);
+  PrintCursor(p);
+  uint64_t before = renv::vm::SavedCursorSlotsScanned();
+  RunResult r = Execute(p);
+  uint64_t scanned = renv::vm::SavedCursorSlotsScanned() - before;
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "0\n1\n");
+  EXPECT_LE(scanned, uint64_t{64} * kCount);
 }
 
 }  // namespace
