@@ -122,7 +122,7 @@ TEST(DeepCursorStack, CursorsFollowARunMovedUnderThem) {
       p.Op(BC_MPUSH);
       saved.push_back(table[k]);
     }
-    if (c.indexBefore) ClearAFreshTable(p, 6, 10);
+    if (c.indexBefore) ClearAFreshTable(p, 6, 40);
     Enter(p, 20);
     std::string expected = table[20] + "\n";
 
@@ -256,7 +256,7 @@ TEST(DeepCursorStack, EveryWriteToASavedCursorReachesTheIndex) {
     p.Op(BC_MLOAD_S, p.S("g"));
     p.Op(BC_MSET_S, p.S("global"));
     for (int32_t i = 0; i < 30; ++i) p.Op(BC_MPUSH);
-    ClearAFreshTable(p, 6, 10);
+    ClearAFreshTable(p, 6, 40);
     switch (c.write) {
       case kSwap:
         SetField(p, 0, "t0");
