@@ -130,7 +130,7 @@ Variable TblInsert(int32_t argc, Variable* args) {
   // Open the gap from the top: each value of the run moves up one key into a new last entry.
   Variable* above = AddTableValue(table, nullptr, static_cast<int32_t>(end));
   {
-    TableValueMover mover;
+    TableValueMover mover(end - k);
     for (int64_t j = end - 1; j >= k; --j) {
       Variable* below = TableValue(HT_GetEntry(table, nullptr, static_cast<int32_t>(j)));
       mover.Move(above, below);

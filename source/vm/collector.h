@@ -57,13 +57,18 @@ void MoveTableValue(Variable* to, Variable* from);
 // O(run x depth). Nothing else may move a cursor while a mover lives.
 class TableValueMover {
  public:
-  TableValueMover() = default;
+  // `moves`: how many moves the run will make, when known beforehand (0: not known). A long run
+  // then looks the saved cursors up from its first move instead of scanning for its first few.
+  explicit TableValueMover(int64_t moves = 0) : knownMoves_(moves) {}
   TableValueMover(const TableValueMover&) = delete;
   TableValueMover& operator=(const TableValueMover&) = delete;
   ~TableValueMover();
   void Move(Variable* to, Variable* from);
 
  private:
+  void MoveUnderDeepStack(Variable* to, Variable* from);
+
+  int64_t knownMoves_;
   int32_t moves_ = 0;
   bool indexed_ = false;    // the moves look the saved cursors up in their index
   bool unindexed_ = false;  // no memory for the index: one scan per move

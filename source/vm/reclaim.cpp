@@ -268,19 +268,33 @@ void DiscardTableValue(Variable* value) {
   if (ReleaseTableEntry(keeper)) HT_FreeEntry(keeper);
 }
 
-void MoveTableValue(Variable* to, Variable* from) {
+namespace {
+
+// `depth` is the stack's, read by the caller.
+inline void MoveWithScan(Variable* to, Variable* from, int32_t depth) {
   MoveVariable(to, from);
   if (gMachine.memory == from) gMachine.memory = to;
-  int32_t depth = gMachine.memoryStackIndex;
-  if (depth > kShallowCursorStack) sSlotsScanned += static_cast<uint64_t>(depth);
-  bool moved = false;
   for (int32_t i = 0; i < depth; ++i) {
-    if (gMachine.memoryStack[i] == from) {
-      gMachine.memoryStack[i] = to;
-      moved = true;
-    }
+    if (gMachine.memoryStack[i] == from) gMachine.memoryStack[i] = to;
   }
-  if (moved) ++gMachine.memoryStackGeneration;
+}
+
+// The same under a deep stack, whose slots below the top it may change. (A shallow stack is never
+// indexed, and it can grow past kShallowCursorStack again only by pushes, which move the
+// generation.)
+void MoveWithDeepScan(Variable* to, Variable* from) {
+  int32_t depth = gMachine.memoryStackIndex;
+  sSlotsScanned += static_cast<uint64_t>(depth);
+  ++gMachine.memoryStackGeneration;
+  MoveWithScan(to, from, depth);
+}
+
+}  // namespace
+
+void MoveTableValue(Variable* to, Variable* from) {
+  int32_t depth = gMachine.memoryStackIndex;
+  if (depth > kShallowCursorStack) return MoveWithDeepScan(to, from);
+  MoveWithScan(to, from, depth);
 }
 
 // A run of moves, each with the snapshot semantics of the index: a slot below the top that pointed
@@ -291,16 +305,23 @@ void MoveTableValue(Variable* to, Variable* from) {
 // start, since no earlier move can have pointed it there. The table commands' runs are such:
 // opening a gap moves key j to j + 1 from the top down, closing one moves j + 1 to j from the
 // bottom up, so a place is vacated before anything moves into it and never moved out of again.
-// The first kMovesBeforeIndex moves scan, so that a short run under a deep stack costs what it did.
+// The first kMovesBeforeIndex moves of a run of unknown length scan, so that a short run under a
+// deep stack costs what it did.
 void TableValueMover::Move(Variable* to, Variable* from) {
+  int32_t depth = gMachine.memoryStackIndex;
+  if (__builtin_expect(depth > kShallowCursorStack, 0)) return MoveUnderDeepStack(to, from);
+  MoveWithScan(to, from, depth);
+}
+
+__attribute__((noinline)) void TableValueMover::MoveUnderDeepStack(Variable* to, Variable* from) {
   if (!indexed_) {
-    if (gMachine.memoryStackIndex <= kShallowCursorStack || ++moves_ <= kMovesBeforeIndex) {
-      MoveTableValue(to, from);
+    if (knownMoves_ <= kMovesBeforeIndex && ++moves_ <= kMovesBeforeIndex) {
+      MoveWithDeepScan(to, from);
       return;
     }
     if (unindexed_ || (!IndexIsCurrent() && !BuildIndex())) {
       unindexed_ = true;  // no memory for the index: the rest of the run moves one by one
-      MoveTableValue(to, from);
+      MoveWithDeepScan(to, from);
       return;
     }
     indexed_ = true;
