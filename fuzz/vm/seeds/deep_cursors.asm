@@ -2,12 +2,12 @@
 ; under them: each move and each freed entry asks where the saved cursors point.
     LOAD_R_N r7, 1
     NEWTBL_R r5
-    LOAD_R_N r8, 3000
+    LOAD_R_N r8, 400
 fill:
     SUB_R_R r8, r7
     SYS INSERT r5, r8, r8
     JMPT_R r8, fill
-    LOAD_R_N r8, 3000
+    LOAD_R_N r8, 400
 save:
     SUB_R_R r8, r7
     MLOAD_R r5
