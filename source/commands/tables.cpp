@@ -1,7 +1,8 @@
 // Table commands. Values live in their entries. Entries go through ReleaseTableEntry and values that
 // stay in their entry through DiscardTableValue: the memory cursor may point at the value being
 // deleted, and the runner keeps such a value alive until no cursor does. A value moved to another
-// key takes the cursors with it (MoveTableValue). A table held as a value is left to the collector.
+// key takes the cursors with it (MoveTableValue; TableValueMover for a run of them). A table held
+// as a value is left to the collector.
 #include "commands/tables.h"
 
 #include <cstdlib>
@@ -71,8 +72,11 @@ Variable TblFreeKey(int32_t, Variable* args) {
   DiscardTableValue(TableValue(gap));
   // Close the gap: each value of the run above k moves down one key; the run's last entry, whose
   // value has moved, goes.
-  for (HashEntry* next; (next = IntegerEntry(table, int64_t{gap->intKey} + 1)) != nullptr; gap = next)
-    MoveTableValue(TableValue(gap), TableValue(next));
+  {
+    TableValueMover mover;
+    for (HashEntry* next; (next = IntegerEntry(table, int64_t{gap->intKey} + 1)) != nullptr; gap = next)
+      mover.Move(TableValue(gap), TableValue(next));
+  }
   HT_DeleteReleasing(table, nullptr, gap->intKey, DropTableEntry);
   return UnsetResult();
 }
@@ -125,10 +129,13 @@ Variable TblInsert(int32_t argc, Variable* args) {
 
   // Open the gap from the top: each value of the run moves up one key into a new last entry.
   Variable* above = AddTableValue(table, nullptr, static_cast<int32_t>(end));
-  for (int64_t j = end - 1; j >= k; --j) {
-    Variable* below = TableValue(HT_GetEntry(table, nullptr, static_cast<int32_t>(j)));
-    MoveTableValue(above, below);
-    above = below;
+  {
+    TableValueMover mover(end - k);
+    for (int64_t j = end - 1; j >= k; --j) {
+      Variable* below = TableValue(HT_GetEntry(table, nullptr, static_cast<int32_t>(j)));
+      mover.Move(above, below);
+      above = below;
+    }
   }
   CopyVariable(above, &args[2]);
   return UnsetResult();

@@ -50,6 +50,29 @@ bool DropTableEntry(HashEntry* entry);
 // points every cursor that pointed at `from` at `to`: a cursor follows its value, as it would if
 // values did not live in their entries.
 void MoveTableValue(Variable* to, Variable* from);
+// MoveTableValue for a run of values, each moved once, in an order where no value moves into a place
+// before the value there has moved out, nor out of a place a value has moved into (a gap opened
+// from the top, or closed from the bottom). The cursors end where MoveTableValue, one move at a
+// time, would put them; under a deep stack of saved cursors the run costs O(run + depth) instead of
+// O(run x depth). Nothing else may move a cursor while a mover lives.
+class TableValueMover {
+ public:
+  // `moves`: how many moves the run will make, when known beforehand (0: not known). A long run
+  // then looks the saved cursors up from its first move instead of scanning for its first few.
+  explicit TableValueMover(int64_t moves = 0) : knownMoves_(moves) {}
+  TableValueMover(const TableValueMover&) = delete;
+  TableValueMover& operator=(const TableValueMover&) = delete;
+  ~TableValueMover();
+  void Move(Variable* to, Variable* from);
+
+ private:
+  void MoveUnderDeepStack(Variable* to, Variable* from);
+
+  int64_t knownMoves_;
+  int32_t moves_ = 0;
+  bool indexed_ = false;    // the moves look the saved cursors up in their index
+  bool unindexed_ = false;  // no memory for the index: one scan per move
+};
 // Empties a value that stays in its entry (set UNSET): when a cursor points at it, the value first
 // moves to an entry of its own, kept as ReleaseTableEntry keeps one, and the cursors follow it.
 void DiscardTableValue(Variable* value);

@@ -493,6 +493,7 @@ op_MGET_R: {
 op_MPUSH:
   if (gMachine.memoryStackIndex == kMemoryStackSize) FAIL("Memory stack limit reached (BC_MPUSH)");
   gMachine.memoryStack[gMachine.memoryStackIndex++] = gMachine.memory;
+  ++gMachine.memoryStackGeneration;
   NEXT();
 
 op_MPOP:

@@ -90,6 +90,12 @@ struct Machine {
   int32_t stackHighWater;  // slots at or above it have never been written in this run
   int32_t callStackIndex;
   int32_t memoryStackIndex;
+  // With the depth, tells whether the memoryStack slots below the top are still what they were
+  // (reclaim.cpp's index of the saved cursors): every push adds one, and so does every other write
+  // into a slot that may lie below the top (never resetting it). Writing the top slot in place
+  // (BC_MSWAP, BC_OPT_MALS_*) and popping need not: the top is always compared as it is, and after
+  // a pop the depth can only come back by a push.
+  uint64_t memoryStackGeneration;
   int32_t iteratorStackIndex;  // the current slot
   int32_t iteratorHighWater;   // iteratorStack slots at or above it are null
   int32_t running;

@@ -17,7 +17,8 @@ namespace renv::vm {
 
 // ReleaseTableEntry, the release callback of program tables' entries, and MoveTableValue are
 // declared with the table allocator in vm/collector.h: the table commands use them too.
-// Frees the kept entries whose value no cursor points at any more (all of them when `all`).
+// Frees the kept entries whose value no cursor points at any more (all of them when `all`, at the
+// end of a run, which also frees the index of the saved cursors).
 void FlushOrphans(bool all);
 
 // The frame whose `locals` variable is at `place`, or -1.
@@ -57,5 +58,12 @@ inline HashTable* AcquireLocalTable(int32_t buckets) {
 void ReleaseLocalTable(CallFrame* frame);
 // Frees the pooled local tables (end of run).
 void DrainLocalTablePool();
+
+// For tests: how many saved-cursor slots have been compared one by one, since the process started,
+// while the stack was deeper than the few that every check simply scans. A check or a moved value
+// that consults the index compares none.
+uint64_t SavedCursorSlotsScanned();
+// For tests: while on, the index cannot be built, as when no memory can be had for it.
+void DenyCursorIndexForTesting(bool deny);
 
 }  // namespace renv::vm
