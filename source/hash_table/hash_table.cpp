@@ -146,6 +146,43 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
   return link;
 }
 
+// Rehashing into twice the buckets, the growth of every table. With s old buckets, hash % 2s is
+// either hash % s or that plus s, so new bucket j is fed by old bucket j % s alone. The general
+// rehash (HT_Resize) walks that old chain from its head and links each entry at the head of its
+// new chain; no other old chain touches new buckets i or i + s, so their chains are the old chain
+// i split in two, each part reversed -- exactly what walking chain i once and linking at the heads
+// of two local lists builds. The difference is in the fresh array: the general rehash loads and
+// rewrites a head there for every entry, and in a large array never touched before each of those
+// loads waits for memory; here the heads are built in registers and each is stored once. Like
+// every walk it stops after the last entry, and it stores only heads that get an entry, so the
+// pages of a large, sparsely used array stay untouched.
+template <bool kPowerOfTwo>
+void SplitBuckets(const uint32_t* old, uint32_t oldSize, uint32_t* fresh, int32_t entries) {
+  int32_t moved = 0;
+  for (uint32_t i = 0; i < oldSize && moved < entries; ++i) {
+    uint32_t h = old[i];
+    if (!h) continue;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    do {
+      HashEntry* e = HT_EntryAt(h);
+      uint32_t next = e->next;
+      uint32_t hash = HashOfHandle(h, e);
+      if (kPowerOfTwo ? (hash & oldSize) != 0 : hash % (2 * oldSize) >= oldSize) {
+        e->next = high;
+        high = h;
+      } else {
+        e->next = low;
+        low = h;
+      }
+      ++moved;
+      h = next;
+    } while (h);
+    if (low) fresh[i] = low;
+    if (high) fresh[i + oldSize] = high;
+  }
+}
+
 // Growth rule: double when the load reaches 0.6, in integers (5 * entries >= 3 * size) because a
 // double-precision test gives the opposite answer at exactly 0.6.
 void GrowIfLoaded(HashTable* ht) {
@@ -401,15 +438,22 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;
   ht->size = n;
-  int32_t moved = 0;  // the walk ends after the last entry (see Walks)
-  for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
-    uint32_t h = old[i];
-    while (h) {
-      HashEntry* e = HT_EntryAt(h);
-      uint32_t next = e->next;
-      LinkAtHead(ht, h, e, HashOfHandle(h, e));  // a string key's is stored: never hashed again
-      ++moved;
-      h = next;
+  if (n == 2 * static_cast<uint64_t>(oldSize)) {
+    if ((oldSize & (oldSize - 1)) == 0)
+      SplitBuckets<true>(old, oldSize, fresh, ht->entries);
+    else
+      SplitBuckets<false>(old, oldSize, fresh, ht->entries);
+  } else {
+    int32_t moved = 0;  // the walk ends after the last entry (see Walks)
+    for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
+      uint32_t h = old[i];
+      while (h) {
+        HashEntry* e = HT_EntryAt(h);
+        uint32_t next = e->next;
+        LinkAtHead(ht, h, e, HashOfHandle(h, e));  // a string key's is stored: never hashed again
+        ++moved;
+        h = next;
+      }
     }
   }
   ReleaseBuckets(ht, old, oldSize);
