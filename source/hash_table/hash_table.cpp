@@ -86,8 +86,13 @@ uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
   }
   size_t bytes = size_t{n} * kHeadBytes;
   if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
-  void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
-  return block ? static_cast<uint32_t*>(std::memset(block, 0, bytes)) : nullptr;
+  // The whole block is zeroed: a constant size is a few stores, where `bytes` would be a call.
+  if (bytes <= BlockBytes(BlockSize::k32)) {
+    void* block = PoolTake(BlockSize::k32);
+    return block ? static_cast<uint32_t*>(std::memset(block, 0, BlockBytes(BlockSize::k32))) : nullptr;
+  }
+  void* block = PoolTake(BlockSize::k64);
+  return block ? static_cast<uint32_t*>(std::memset(block, 0, BlockBytes(BlockSize::k64))) : nullptr;
 }
 
 void ReleaseBuckets(HashTable* ht, uint32_t* buckets, uint32_t n) {
@@ -433,7 +438,9 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (!fresh) return;
   // Filled at a load of a quarter or more, every page of the array gets used: a large one may
   // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
-  if (4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, size_t{n} * kHeadBytes);
+  // (An array smaller than a large page holds none: no call for the small tables' growth.)
+  size_t bytes = size_t{n} * kHeadBytes;
+  if (bytes >= kLargePageBytes && 4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, bytes);
   uint32_t* old = ht->buckets;
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;
