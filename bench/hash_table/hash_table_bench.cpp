@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -166,6 +167,21 @@ void BM_HT_Double(benchmark::State& state) {
   HT_Free(ht, nullptr);
 }
 BENCHMARK(BM_HT_Double)->Arg(1 << 10)->Arg(1 << 20);
+
+// An iterator's snapshot of an array-like table: every entry in table order.
+void BM_HT_EntriesArray(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  HashTable* ht = HT_Create(1);
+  for (int i = 0; i < n; ++i) HT_Add(ht, nullptr, i, &sDummy);
+  for (auto _ : state) {
+    HashEntry** list = HT_GetEntriesArray(ht);
+    benchmark::DoNotOptimize(list[n - 1]);
+    std::free(list);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  HT_Free(ht, nullptr);
+}
+BENCHMARK(BM_HT_EntriesArray)->Arg(1000)->Arg(1 << 20);
 
 // Field insert/delete churn on a live table: the delete opcodes and the table commands.
 void BM_HT_AddDeleteChurn(benchmark::State& state) {

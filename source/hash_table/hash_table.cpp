@@ -151,6 +151,19 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
   return link;
 }
 
+// Entries lie in their slabs in the order they were made, not in table order, so a walk over a
+// large table misses the caches on nearly every chain head; and as whether a chain goes on depends
+// on the entry just loaded, the processor cannot run far ahead by itself. The bucket array is read
+// in order, so a walk asks for the head kPrefetchDistance buckets ahead early. A table whose
+// entries fit in the caches is walked without: there the requests would only cost.
+constexpr uint32_t kPrefetchDistance = 128;
+constexpr uint32_t kPrefetchFromBuckets = 1u << 14;
+
+// The distance for a walk over `size` buckets: for a small table, too far to ever prefetch. (The
+// walks ask in place: the compiler takes a function that only prefetches for one without effect
+// and drops calls to it.)
+uint32_t PrefetchDistanceFor(uint32_t size) { return size >= kPrefetchFromBuckets ? kPrefetchDistance : size; }
+
 // Rehashing into twice the buckets, the growth of every table. With s old buckets, hash % 2s is
 // either hash % s or that plus s, so new bucket j is fed by old bucket j % s alone. The general
 // rehash (HT_Resize) walks that old chain from its head and links each entry at the head of its
@@ -164,7 +177,11 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
 template <bool kPowerOfTwo>
 void SplitBuckets(const uint32_t* old, uint32_t oldSize, uint32_t* fresh, int32_t entries) {
   int32_t moved = 0;
+  uint32_t distance = PrefetchDistanceFor(oldSize);
   for (uint32_t i = 0; i < oldSize && moved < entries; ++i) {
+    if (uint64_t{i} + distance < oldSize) {
+      if (uint32_t ahead = old[i + distance]) __builtin_prefetch(HT_EntryAt(ahead), 1);  // to relink
+    }
     uint32_t h = old[i];
     if (!h) continue;
     uint32_t low = 0;
@@ -393,8 +410,14 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
   if (!list) return nullptr;
   size_t n = 0;
-  for (uint32_t i = 0; i < ht->size && n < count; ++i) {
-    for (uint32_t h = ht->buckets[i]; h && n < count; ++n) {
+  const uint32_t* buckets = ht->buckets;
+  uint32_t size = ht->size;
+  uint32_t distance = PrefetchDistanceFor(size);
+  for (uint32_t i = 0; i < size && n < count; ++i) {
+    if (uint64_t{i} + distance < size) {
+      if (uint32_t ahead = buckets[i + distance]) __builtin_prefetch(HT_EntryAt(ahead));
+    }
+    for (uint32_t h = buckets[i]; h && n < count; ++n) {
       list[n] = HT_EntryAt(h);
       h = list[n]->next;
     }
