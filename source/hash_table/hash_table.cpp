@@ -154,15 +154,12 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
 // Entries lie in their slabs in the order they were made, not in table order, so a walk over a
 // large table misses the caches on nearly every chain head; and as whether a chain goes on depends
 // on the entry just loaded, the processor cannot run far ahead by itself. The bucket array is read
-// in order, so a walk asks for the head kPrefetchDistance buckets ahead early. A table whose
-// entries fit in the caches is walked without: there the requests would only cost.
+// in order, so a walk asks for the head kPrefetchDistance buckets ahead early. A table of fewer
+// than kPrefetchFromBuckets buckets, whose entries sit in the caches, takes a loop without it, so
+// that the growth of small tables pays nothing. The walks ask in place: the compiler takes a
+// function that only prefetches for one without effect and drops the calls to it.
 constexpr uint32_t kPrefetchDistance = 128;
 constexpr uint32_t kPrefetchFromBuckets = 1u << 14;
-
-// The distance for a walk over `size` buckets: for a small table, too far to ever prefetch. (The
-// walks ask in place: the compiler takes a function that only prefetches for one without effect
-// and drops calls to it.)
-uint32_t PrefetchDistanceFor(uint32_t size) { return size >= kPrefetchFromBuckets ? kPrefetchDistance : size; }
 
 // Rehashing into twice the buckets, the growth of every table. With s old buckets, hash % 2s is
 // either hash % s or that plus s, so new bucket j is fed by old bucket j % s alone. The general
@@ -174,13 +171,12 @@ uint32_t PrefetchDistanceFor(uint32_t size) { return size >= kPrefetchFromBucket
 // loads waits for memory; here the heads are built in registers and each is stored once. Like
 // every walk it stops after the last entry, and it stores only heads that get an entry, so the
 // pages of a large, sparsely used array stay untouched.
-template <bool kPowerOfTwo>
+template <bool kPowerOfTwo, bool kPrefetch>
 void SplitBuckets(const uint32_t* old, uint32_t oldSize, uint32_t* fresh, int32_t entries) {
   int32_t moved = 0;
-  uint32_t distance = PrefetchDistanceFor(oldSize);
   for (uint32_t i = 0; i < oldSize && moved < entries; ++i) {
-    if (uint64_t{i} + distance < oldSize) {
-      if (uint32_t ahead = old[i + distance]) __builtin_prefetch(HT_EntryAt(ahead), 1);  // to relink
+    if (kPrefetch && oldSize - i > kPrefetchDistance) {
+      if (uint32_t ahead = old[i + kPrefetchDistance]) __builtin_prefetch(HT_EntryAt(ahead), 1);  // to relink
     }
     uint32_t h = old[i];
     if (!h) continue;
@@ -387,6 +383,28 @@ int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFu
 // Every walk ends once it has met as many entries as the table holds: the empty buckets behind the
 // last entry are never read, so a large, sparsely used table costs no pages for them.
 
+namespace {
+
+// The entries in table order into list, at most count of them; returns how many.
+template <bool kPrefetch>
+size_t ListEntries(const HashTable* ht, HashEntry** list, size_t count) {
+  const uint32_t* buckets = ht->buckets;
+  uint32_t size = ht->size;
+  size_t n = 0;
+  for (uint32_t i = 0; i < size && n < count; ++i) {
+    if (kPrefetch && size - i > kPrefetchDistance) {
+      if (uint32_t ahead = buckets[i + kPrefetchDistance]) __builtin_prefetch(HT_EntryAt(ahead));
+    }
+    for (uint32_t h = buckets[i]; h && n < count; ++n) {
+      list[n] = HT_EntryAt(h);
+      h = list[n]->next;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user) {
   return HT_WalkEntries(ht, [&](HashEntry* e) { return !(e->data && pred(e->data, user)); });
 }
@@ -409,19 +427,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
   HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
   if (!list) return nullptr;
-  size_t n = 0;
-  const uint32_t* buckets = ht->buckets;
-  uint32_t size = ht->size;
-  uint32_t distance = PrefetchDistanceFor(size);
-  for (uint32_t i = 0; i < size && n < count; ++i) {
-    if (uint64_t{i} + distance < size) {
-      if (uint32_t ahead = buckets[i + distance]) __builtin_prefetch(HT_EntryAt(ahead));
-    }
-    for (uint32_t h = buckets[i]; h && n < count; ++n) {
-      list[n] = HT_EntryAt(h);
-      h = list[n]->next;
-    }
-  }
+  size_t n = ht->size >= kPrefetchFromBuckets ? ListEntries<true>(ht, list, count) : ListEntries<false>(ht, list, count);
   list[n] = nullptr;
   return list;
 }
@@ -469,10 +475,12 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   ht->buckets = fresh;
   ht->size = n;
   if (n == 2 * static_cast<uint64_t>(oldSize)) {
-    if ((oldSize & (oldSize - 1)) == 0)
-      SplitBuckets<true>(old, oldSize, fresh, ht->entries);
+    if ((oldSize & (oldSize - 1)) != 0)
+      SplitBuckets<false, false>(old, oldSize, fresh, ht->entries);  // sized by a hint: rare
+    else if (oldSize >= kPrefetchFromBuckets)
+      SplitBuckets<true, true>(old, oldSize, fresh, ht->entries);
     else
-      SplitBuckets<false>(old, oldSize, fresh, ht->entries);
+      SplitBuckets<true, false>(old, oldSize, fresh, ht->entries);
   } else {
     int32_t moved = 0;  // the walk ends after the last entry (see Walks)
     for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
