@@ -155,11 +155,12 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
 // large table misses the caches on nearly every chain head; and as whether a chain goes on depends
 // on the entry just loaded, the processor cannot run far ahead by itself. The bucket array is read
 // in order, so a walk asks for the head kPrefetchDistance buckets ahead early. A table of fewer
-// than kPrefetchFromBuckets buckets, whose entries sit in the caches, takes a loop without it, so
-// that the growth of small tables pays nothing. The walks ask in place: the compiler takes a
-// function that only prefetches for one without effect and drops the calls to it.
+// than kPrefetchFromEntries entries (some 3 MB of them, which the caches mostly hold: there the
+// requests cost more than they save) takes a loop without it, so that the growth of small tables
+// pays nothing. The walks ask in place: the compiler takes a function that only prefetches for one
+// without effect and drops the calls to it.
 constexpr uint32_t kPrefetchDistance = 128;
-constexpr uint32_t kPrefetchFromBuckets = 1u << 14;
+constexpr int32_t kPrefetchFromEntries = 1 << 17;
 
 // Rehashing into twice the buckets, the growth of every table. With s old buckets, hash % 2s is
 // either hash % s or that plus s, so new bucket j is fed by old bucket j % s alone. The general
@@ -427,7 +428,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
   HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
   if (!list) return nullptr;
-  size_t n = ht->size >= kPrefetchFromBuckets ? ListEntries<true>(ht, list, count) : ListEntries<false>(ht, list, count);
+  size_t n = ht->entries >= kPrefetchFromEntries ? ListEntries<true>(ht, list, count) : ListEntries<false>(ht, list, count);
   list[n] = nullptr;
   return list;
 }
@@ -477,7 +478,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n == 2 * static_cast<uint64_t>(oldSize)) {
     if ((oldSize & (oldSize - 1)) != 0)
       SplitBuckets<false, false>(old, oldSize, fresh, ht->entries);  // sized by a hint: rare
-    else if (oldSize >= kPrefetchFromBuckets)
+    else if (ht->entries >= kPrefetchFromEntries)
       SplitBuckets<true, true>(old, oldSize, fresh, ht->entries);
     else
       SplitBuckets<true, false>(old, oldSize, fresh, ht->entries);

@@ -245,7 +245,7 @@ TEST(HashTableOrder, ResizeGivesTheChainsOfTheOldWalkLinkedAtTheHeads) {
   };
   const Case cases[] = {{1, 40},   {2, 100},  {3, 300},    {5, 3},
                         {8, 4},    {64, 2000}, {100, 59},  {1000, 600},
-                        {1 << 15, 19660}};  // large enough for the walks' look-ahead
+                        {1 << 18, 157287}};  // enough entries for the walks' look-ahead
   for (Keys keys : {Keys::kIntegers, Keys::kStrings, Keys::kMixed})
     for (const Case& c : cases)
       for (uint64_t factor2 : {4u, 1u, 3u, 6u}) {  // n = size * factor2 / 2: doubling first
