@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -137,7 +138,7 @@ void BM_HT_ArrayFill(benchmark::State& state) {
     HT_Free(ht, nullptr);
   }
 }
-BENCHMARK(BM_HT_ArrayFill)->Arg(1000);
+BENCHMARK(BM_HT_ArrayFill)->Arg(1000)->Arg(1 << 20);
 
 void BM_Peer_ArrayFill(benchmark::State& state) {
   int n = static_cast<int>(state.range(0));
@@ -147,7 +148,40 @@ void BM_Peer_ArrayFill(benchmark::State& state) {
     benchmark::DoNotOptimize(map);
   }
 }
-BENCHMARK(BM_Peer_ArrayFill)->Arg(1000);
+BENCHMARK(BM_Peer_ArrayFill)->Arg(1000)->Arg(1 << 20);
+
+// One growth step alone: a table of n buckets filled with integer keys up to the load that
+// doubles it, rehashed into 2n buckets (the halving back, a different path, is not timed).
+void BM_HT_Double(benchmark::State& state) {
+  uint32_t n = static_cast<uint32_t>(state.range(0));
+  HashTable* ht = HT_Create(n);
+  for (uint32_t i = 0; 5 * (i + 1) < 3 * n; ++i) HT_Add(ht, nullptr, static_cast<int32_t>(i), &sDummy);
+  for (auto _ : state) {
+    HT_Resize(ht, 2 * n);
+    benchmark::DoNotOptimize(ht->buckets);
+    state.PauseTiming();
+    HT_Resize(ht, n);
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * ht->entries);
+  HT_Free(ht, nullptr);
+}
+BENCHMARK(BM_HT_Double)->Arg(1 << 10)->Arg(1 << 20);
+
+// An iterator's snapshot of an array-like table: every entry in table order.
+void BM_HT_EntriesArray(benchmark::State& state) {
+  int n = static_cast<int>(state.range(0));
+  HashTable* ht = HT_Create(1);
+  for (int i = 0; i < n; ++i) HT_Add(ht, nullptr, i, &sDummy);
+  for (auto _ : state) {
+    HashEntry** list = HT_GetEntriesArray(ht);
+    benchmark::DoNotOptimize(list[n - 1]);
+    std::free(list);
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  HT_Free(ht, nullptr);
+}
+BENCHMARK(BM_HT_EntriesArray)->Arg(1000)->Arg(1 << 20);
 
 // Field insert/delete churn on a live table: the delete opcodes and the table commands.
 void BM_HT_AddDeleteChurn(benchmark::State& state) {

@@ -86,8 +86,13 @@ uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
   }
   size_t bytes = size_t{n} * kHeadBytes;
   if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
-  void* block = PoolTake(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64);
-  return block ? static_cast<uint32_t*>(std::memset(block, 0, bytes)) : nullptr;
+  // The whole block is zeroed: a constant size is a few stores, where `bytes` would be a call.
+  if (bytes <= BlockBytes(BlockSize::k32)) {
+    void* block = PoolTake(BlockSize::k32);
+    return block ? static_cast<uint32_t*>(std::memset(block, 0, BlockBytes(BlockSize::k32))) : nullptr;
+  }
+  void* block = PoolTake(BlockSize::k64);
+  return block ? static_cast<uint32_t*>(std::memset(block, 0, BlockBytes(BlockSize::k64))) : nullptr;
 }
 
 void ReleaseBuckets(HashTable* ht, uint32_t* buckets, uint32_t n) {
@@ -144,6 +149,57 @@ uint32_t* EndLink(HashTable* ht, uint32_t hash) {
   uint32_t* link = &ht->buckets[HT_BucketOf(ht, hash)];
   while (*link) link = &HT_EntryAt(*link)->next;
   return link;
+}
+
+// Entries lie in their slabs in the order they were made, not in table order, so a walk over a
+// large table misses the caches on nearly every chain head; and as whether a chain goes on depends
+// on the entry just loaded, the processor cannot run far ahead by itself. The bucket array is read
+// in order, so a walk asks for the head kPrefetchDistance buckets ahead early. A table of fewer
+// than kPrefetchFromEntries entries (some 3 MB of them, which the caches mostly hold: there the
+// requests cost more than they save) takes a loop without it, so that the growth of small tables
+// pays nothing. The walks ask in place: the compiler takes a function that only prefetches for one
+// without effect and drops the calls to it.
+constexpr uint32_t kPrefetchDistance = 128;
+constexpr int32_t kPrefetchFromEntries = 1 << 17;
+
+// Rehashing into twice the buckets, the growth of every table. With s old buckets, hash % 2s is
+// either hash % s or that plus s, so new bucket j is fed by old bucket j % s alone. The general
+// rehash (HT_Resize) walks that old chain from its head and links each entry at the head of its
+// new chain; no other old chain touches new buckets i or i + s, so their chains are the old chain
+// i split in two, each part reversed -- exactly what walking chain i once and linking at the heads
+// of two local lists builds. The difference is in the fresh array: the general rehash loads and
+// rewrites a head there for every entry, and in a large array never touched before each of those
+// loads waits for memory; here the heads are built in registers and each is stored once. Like
+// every walk it stops after the last entry, and it stores only heads that get an entry, so the
+// pages of a large, sparsely used array stay untouched.
+template <bool kPowerOfTwo, bool kPrefetch>
+void SplitBuckets(const uint32_t* old, uint32_t oldSize, uint32_t* fresh, int32_t entries) {
+  int32_t moved = 0;
+  for (uint32_t i = 0; i < oldSize && moved < entries; ++i) {
+    if (kPrefetch && oldSize - i > kPrefetchDistance) {
+      if (uint32_t ahead = old[i + kPrefetchDistance]) __builtin_prefetch(HT_EntryAt(ahead), 1);  // to relink
+    }
+    uint32_t h = old[i];
+    if (!h) continue;
+    uint32_t low = 0;
+    uint32_t high = 0;
+    do {
+      HashEntry* e = HT_EntryAt(h);
+      uint32_t next = e->next;
+      uint32_t hash = HashOfHandle(h, e);
+      if (kPowerOfTwo ? (hash & oldSize) != 0 : hash % (2 * oldSize) >= oldSize) {
+        e->next = high;
+        high = h;
+      } else {
+        e->next = low;
+        low = h;
+      }
+      ++moved;
+      h = next;
+    } while (h);
+    if (low) fresh[i] = low;
+    if (high) fresh[i + oldSize] = high;
+  }
 }
 
 // Growth rule: double when the load reaches 0.6, in integers (5 * entries >= 3 * size) because a
@@ -341,6 +397,28 @@ int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFu
 // Every walk ends once it has met as many entries as the table holds: the empty buckets behind the
 // last entry are never read, so a large, sparsely used table costs no pages for them.
 
+namespace {
+
+// The entries in table order into list, at most count of them; returns how many.
+template <bool kPrefetch>
+size_t ListEntries(const HashTable* ht, HashEntry** list, size_t count) {
+  const uint32_t* buckets = ht->buckets;
+  uint32_t size = ht->size;
+  size_t n = 0;
+  for (uint32_t i = 0; i < size && n < count; ++i) {
+    if (kPrefetch && size - i > kPrefetchDistance) {
+      if (uint32_t ahead = buckets[i + kPrefetchDistance]) __builtin_prefetch(HT_EntryAt(ahead));
+    }
+    for (uint32_t h = buckets[i]; h && n < count; ++n) {
+      list[n] = HT_EntryAt(h);
+      h = list[n]->next;
+    }
+  }
+  return n;
+}
+
+}  // namespace
+
 HashEntry* HT_FindEntry(HashTable* ht, HT_Predicate pred, void* user) {
   return HT_WalkEntries(ht, [&](HashEntry* e) { return !(e->data && pred(e->data, user)); });
 }
@@ -363,13 +441,7 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   size_t count = ht->entries > 0 ? static_cast<size_t>(ht->entries) : 0;
   HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
   if (!list) return nullptr;
-  size_t n = 0;
-  for (uint32_t i = 0; i < ht->size && n < count; ++i) {
-    for (uint32_t h = ht->buckets[i]; h && n < count; ++n) {
-      list[n] = HT_EntryAt(h);
-      h = list[n]->next;
-    }
-  }
+  size_t n = ht->entries >= kPrefetchFromEntries ? ListEntries<true>(ht, list, count) : ListEntries<false>(ht, list, count);
   list[n] = nullptr;
   return list;
 }
@@ -409,20 +481,31 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (!fresh) return;
   // Filled at a load of a quarter or more, every page of the array gets used: a large one may
   // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
-  if (4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, size_t{n} * kHeadBytes);
+  // (An array smaller than a large page holds none: no call for the small tables' growth.)
+  size_t bytes = size_t{n} * kHeadBytes;
+  if (bytes >= kLargePageBytes && 4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, bytes);
   uint32_t* old = ht->buckets;
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;
   ht->size = n;
-  int32_t moved = 0;  // the walk ends after the last entry (see Walks)
-  for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
-    uint32_t h = old[i];
-    while (h) {
-      HashEntry* e = HT_EntryAt(h);
-      uint32_t next = e->next;
-      LinkAtHead(ht, h, e, HashOfHandle(h, e));  // a string key's is stored: never hashed again
-      ++moved;
-      h = next;
+  if (n == 2 * static_cast<uint64_t>(oldSize)) {
+    if ((oldSize & (oldSize - 1)) != 0)
+      SplitBuckets<false, false>(old, oldSize, fresh, ht->entries);  // sized by a hint: rare
+    else if (ht->entries >= kPrefetchFromEntries)
+      SplitBuckets<true, true>(old, oldSize, fresh, ht->entries);
+    else
+      SplitBuckets<true, false>(old, oldSize, fresh, ht->entries);
+  } else {
+    int32_t moved = 0;  // the walk ends after the last entry (see Walks)
+    for (uint32_t i = 0; i < oldSize && moved < ht->entries; ++i) {
+      uint32_t h = old[i];
+      while (h) {
+        HashEntry* e = HT_EntryAt(h);
+        uint32_t next = e->next;
+        LinkAtHead(ht, h, e, HashOfHandle(h, e));  // a string key's is stored: never hashed again
+        ++moved;
+        h = next;
+      }
     }
   }
   ReleaseBuckets(ht, old, oldSize);

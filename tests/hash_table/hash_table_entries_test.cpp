@@ -159,6 +159,13 @@ TEST(HashTableEntries, MillionEntriesWalkInBucketOrder) {
     ASSERT_EQ(e, made[static_cast<size_t>(e->intKey)]);  // twenty doublings moved no entry
   }
   EXPECT_EQ(n, static_cast<size_t>(kCount));
+  size_t walked = 0;  // the snapshot is table order itself, chains included
+  HT_WalkEntries(ht, [&](HashEntry* e) {
+    if (list[walked] != e) return false;
+    ++walked;
+    return true;
+  });
+  EXPECT_EQ(walked, static_cast<size_t>(kCount));
   std::free(list);
   HT_Free(ht, nullptr);
 }

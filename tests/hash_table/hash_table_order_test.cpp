@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "hash_table/hash_table.h"
@@ -178,6 +179,113 @@ TEST(HashTableOrder, ResizeKeepsEntryAddressesAndAdjustsMinSize) {
   EXPECT_EQ(HT_GetEntry(ht, "keep", 0), e);
   EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
   HT_Free(ht, nullptr);
+}
+
+// A table's chains, bucket by bucket, each from its head, as printable keys ("7", "\"ab\"/2").
+using Layout = std::vector<std::vector<std::string>>;
+
+std::string KeyName(const HashEntry* e) {
+  const char* str = HT_KeyOf(e);
+  return str ? "\"" + std::string(str) + "\"/" + std::to_string(e->intKey) : std::to_string(e->intKey);
+}
+
+// The chains of a table as entries, so that a model can move them.
+std::vector<std::vector<const HashEntry*>> Chains(const HashTable* ht) {
+  std::vector<std::vector<const HashEntry*>> chains(ht->size);
+  for (uint32_t i = 0; i < ht->size; ++i)
+    for (const HashEntry* e = HT_BucketHead(ht, i); e; e = HT_NextEntry(e)) chains[i].push_back(e);
+  return chains;
+}
+
+Layout Named(const std::vector<std::vector<const HashEntry*>>& chains) {
+  Layout layout(chains.size());
+  for (size_t i = 0; i < chains.size(); ++i)
+    for (const HashEntry* e : chains[i]) layout[i].push_back(KeyName(e));
+  return layout;
+}
+
+// The layout a rehash into n buckets must give, by its definition: old buckets from 0, each chain
+// from its head, every entry linked at the head of the chain of its hash % n.
+Layout RehashedModel(const std::vector<std::vector<const HashEntry*>>& chains, uint32_t n) {
+  std::vector<std::vector<const HashEntry*>> fresh(n);
+  for (const auto& chain : chains)
+    for (const HashEntry* e : chain) {
+      auto& target = fresh[HT_Hash(HT_KeyOf(e), e->intKey) % n];
+      target.insert(target.begin(), e);
+    }
+  return Named(fresh);
+}
+
+enum class Keys { kIntegers, kStrings, kMixed };
+
+// The i-th key of a set: integers spread over the whole range (negative ones too), strings with
+// high bytes and non-zero integer parts, or both alternating. Added with HT_Add (growth rule
+// applied) or HT_AddEntry (no growth: chains as long as the caller likes). Returns its entry.
+const HashEntry* AddKey(HashTable* ht, Keys keys, int32_t i, bool checked) {
+  char name[32];
+  bool string = keys == Keys::kStrings || (keys == Keys::kMixed && i % 2 == 1);
+  std::snprintf(name, sizeof name, "k%d\xe9", i);
+  const char* str = string ? name : nullptr;
+  int32_t key = string ? i % 3 : (i - 40) * 7919;
+  if (!checked) {
+    HashEntry* e = HT_NewEntry(str, key, nullptr);
+    HT_AddEntry(ht, e);
+    return e;
+  }
+  EXPECT_EQ(HT_Add(ht, str, key, nullptr), 1);
+  return HT_GetEntry(ht, str, key);
+}
+
+TEST(HashTableOrder, ResizeGivesTheChainsOfTheOldWalkLinkedAtTheHeads) {
+  // Tables loaded far past the growth point (so chains of dozens of entries) and ordinary ones,
+  // power-of-two sizes and others, then doubled (the growth step) and resized otherwise.
+  struct Case {
+    uint32_t size;
+    int32_t count;
+  };
+  const Case cases[] = {{1, 40},   {2, 100},  {3, 300},    {5, 3},
+                        {8, 4},    {64, 2000}, {100, 59},  {1000, 600},
+                        {1 << 18, 157287}};  // enough entries for the walks' look-ahead
+  for (Keys keys : {Keys::kIntegers, Keys::kStrings, Keys::kMixed})
+    for (const Case& c : cases)
+      for (uint64_t factor2 : {4u, 1u, 3u, 6u}) {  // n = size * factor2 / 2: doubling first
+        uint32_t n = static_cast<uint32_t>(c.size * factor2 / 2);
+        if (n == 0 || n == c.size) continue;  // no resize at all
+        HashTable* ht = HT_Create(c.size);
+        for (int32_t i = 0; i < c.count; ++i) AddKey(ht, keys, i, false);
+        Layout expected = RehashedModel(Chains(ht), n);
+        HT_Resize(ht, n);
+        ASSERT_EQ(ht->size, n);
+        EXPECT_EQ(Named(Chains(ht)), expected)
+            << "keys " << static_cast<int>(keys) << ", " << c.count << " in " << c.size << " -> " << n;
+        EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+        HT_Free(ht, nullptr);
+      }
+}
+
+TEST(HashTableOrder, GrowthByInsertionRehashesLikeTheOldWalk) {
+  // Every growth an insertion triggers, against the model applied to the layout just before it
+  // with the new entry at the end of its chain (where a checked add puts it).
+  for (Keys keys : {Keys::kIntegers, Keys::kStrings, Keys::kMixed})
+    for (uint32_t created : {1u, 3u, 7u, 16u, 100u}) {
+      HashTable* ht = HT_Create(created);
+      int growths = 0;
+      for (int32_t i = 0; i < 2000; ++i) {
+        uint32_t size = ht->size;
+        bool grows = 5 * (ht->entries + 1) >= 3 * static_cast<int64_t>(size);
+        auto before = grows ? Chains(ht) : decltype(Chains(ht)){};
+        const HashEntry* added = AddKey(ht, keys, i, true);
+        ASSERT_EQ(ht->size, grows ? 2 * size : size) << "entry " << i;
+        if (!grows) continue;
+        before[HT_Hash(HT_KeyOf(added), added->intKey) % size].push_back(added);
+        EXPECT_EQ(Named(Chains(ht)), RehashedModel(before, 2 * size))
+            << "keys " << static_cast<int>(keys) << ", created " << created << ", grown to " << ht->size;
+        ++growths;
+      }
+      EXPECT_GE(growths, 6);
+      EXPECT_EQ(HT_CheckInvariants(ht), nullptr);
+      HT_Free(ht, nullptr);
+    }
 }
 
 TEST(HashTableOrder, ReIndexClosesGapsInKeyOrder) {

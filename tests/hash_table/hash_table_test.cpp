@@ -307,7 +307,8 @@ size_t ResidentBytes() {
 
 TEST(HashTable, SparseLargeTableCostsNoPagesForItsEmptyBuckets) {
   // 2^24 buckets are 64 MiB of address space. With two entries in the first buckets, creating,
-  // walking, snapshotting and clearing it must not make those pages resident.
+  // walking, snapshotting, doubling (128 MiB more) and clearing it must not make those pages
+  // resident.
   constexpr uint32_t kBuckets = 1u << 24;
   size_t before = ResidentBytes();
   HashTable* t = HT_Create(kBuckets);
@@ -323,6 +324,10 @@ TEST(HashTable, SparseLargeTableCostsNoPagesForItsEmptyBuckets) {
   EXPECT_NE(list[1], nullptr);
   EXPECT_EQ(list[2], nullptr);
   std::free(list);
+  HT_Resize(t, 2 * kBuckets);
+  ASSERT_EQ(t->size, 2 * kBuckets);
+  EXPECT_TRUE(HT_Exists(t, nullptr, 0));
+  EXPECT_TRUE(HT_Exists(t, "", 0));
   HT_Clear(t, nullptr);
   size_t grown = ResidentBytes() - before;
   EXPECT_LT(grown, size_t{32} << 20) << "resident growth after the walks: " << grown;
