@@ -184,8 +184,10 @@ __attribute__((noinline)) bool IsSavedCursorTarget(const Variable* v) {
   return gMachine.memoryStack[gMachine.memoryStackIndex - 1] == v || FirstSlotInIndex(v) >= 0;
 }
 
-bool IsCursorTarget(const Variable* v) {
-  if (v == gMachine.memory) return true;
+// Asked once for every entry a table lets go of (RET's local tables among them): with a few saved
+// cursors it is a scan, and a deep stack is a call of its own.
+inline bool IsCursorTarget(const Variable* v) {
+  if (__builtin_expect(v == gMachine.memory, 0)) return true;
   int32_t depth = gMachine.memoryStackIndex;
   if (depth > kShallowCursorStack) return IsSavedCursorTarget(v);
   for (int32_t i = 0; i < depth; ++i) {
@@ -221,23 +223,8 @@ bool KeepOrphan(HashEntry* entry) {
   return false;
 }
 
-__attribute__((noinline)) bool ReleaseUnderDeepStack(HashEntry* entry) {
-  if (IsSavedCursorTarget(TableValue(entry))) return KeepOrphan(entry);
-  return DropTableEntry(entry);
-}
-
-// Called once for every entry a table lets go of (RET's local tables among them): with no saved
-// cursor it costs what it did before the index, and the deep stack is a call of its own.
 inline bool ReleaseInline(HashEntry* entry) {
-  Variable* v = TableValue(entry);
-  if (__builtin_expect(v == gMachine.memory, 0)) return KeepOrphan(entry);
-  int32_t depth = gMachine.memoryStackIndex;
-  if (depth != 0) {
-    if (__builtin_expect(depth > kShallowCursorStack, 0)) return ReleaseUnderDeepStack(entry);
-    for (int32_t i = 0; i < depth; ++i) {
-      if (__builtin_expect(gMachine.memoryStack[i] == v, 0)) return KeepOrphan(entry);
-    }
-  }
+  if (__builtin_expect(IsCursorTarget(TableValue(entry)), 0)) return KeepOrphan(entry);
   return DropTableEntry(entry);
 }
 
