@@ -38,7 +38,10 @@ unsigned InlineClassFor(size_t bytes) {
 // A string key is copied into the entry's block, in the smallest class with room for it, or into
 // a malloc block of its own when it is too long for every class; a borrowed key is not copied.
 // Either way the entry points at its key, so that a lookup needs not know which.
-HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data, bool borrow = false) {
+// Always inline: every parameter of every call comes through here with a borrowed key, and
+// inlined with a constant `borrow` it is just the entry's stores.
+[[gnu::always_inline]] inline HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data,
+                                                       bool borrow = false) {
   HashEntry* entry;
   if (!str) {
     entry = static_cast<HashEntry*>(SlabTake(kHT_IntegerKeyClass));
@@ -233,7 +236,8 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
 }
 
 // Appends a new entry for a key the caller found absent: only the chain's end is looked for.
-HashEntry* AppendAbsent(HashTable* ht, uint32_t hash, const char* str, int32_t key, bool borrow) {
+[[gnu::always_inline]] inline HashEntry* AppendAbsent(HashTable* ht, uint32_t hash, const char* str, int32_t key,
+                                                      bool borrow) {
   uint32_t* link = EndLink(ht, hash);
   HashEntry* e = AllocateEntry(hash, str, key, nullptr, borrow);
   *link = HT_HandleOf(e);
@@ -341,21 +345,8 @@ HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int3
   return AppendAbsent(ht, hash, str, key, false);
 }
 
-// Every call of a subroutine with parameters comes here, so the borrowed-key entry is built
-// directly instead of through AllocateEntry's general choice of class.
 HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  uint32_t* link = EndLink(ht, hash);
-  HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
-  char* bytes = reinterpret_cast<char*>(e);
-  std::memcpy(bytes + kHT_HashOffset, &hash, sizeof hash);
-  std::memcpy(bytes + kHT_KeyPointerOffset, &str, sizeof str);
-  std::memset(e->value, 0, kHT_ValueBytes);
-  e->intKey = key;
-  e->next = 0;
-  *link = HT_HandleOf(e);
-  ++ht->entries;
-  GrowIfLoaded(ht);
-  return e;
+  return AppendAbsent(ht, hash, str, key, true);
 }
 
 // --- Lookup and deletion ----------------------------------------------------------------------
