@@ -66,11 +66,12 @@ constexpr size_t kLargePageBytes = size_t{2} << 20;
 // changes for the caller, and nothing happens where the system has no such request.
 void AdviseLargePages(void* block, size_t bytes);
 
-// `bytes` (a power of two from 4 KiB to kLargePageBytes) aligned to its size, carved from chunks of
-// kLargePageBytes taken from the system and never given back; one request under the policy above
-// per call, so that the hooks see requests as memory grows. The first chunk of the process stays
-// on ordinary pages, so that a small program does not grow by a whole large page; later ones ask
-// for large pages. For the hash entry slabs; one thread at a time.
+// `bytes` (a multiple of 64 KiB, at most kLargePageBytes) carved from chunks of kLargePageBytes
+// taken from the system and never given back. As every request is such a multiple, every block is
+// aligned to 64 KiB. One request under the policy above per call, so that the hooks see requests
+// as memory grows. The first chunk of the process stays on ordinary pages, so that a small program
+// does not grow by a whole large page; later ones ask for large pages. For the hash entry slabs and
+// bucket arrays; one thread at a time.
 void* AllocateFromLargePagesOrReport(size_t bytes);
 
 // Size arithmetic for requests: the exact result, or SIZE_MAX (a size no allocation meets) when

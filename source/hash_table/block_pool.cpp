@@ -2,8 +2,10 @@
 // hand-back of a thread's blocks to malloc when it ends.
 #include "hash_table/block_pool.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "common/allocation.h"
@@ -186,3 +188,63 @@ void PoolGiveSlow(BlockSize s, void* block) {
   lists.head[i] = b;
   ++lists.count[i];
 }
+
+// --- Bucket arrays ----------------------------------------------------------------------------
+
+#ifndef RENV_POOL_DISABLED
+
+namespace {
+
+struct BucketArrayClass {
+  PoolFreeBlock* free;  // recycled arrays
+  char* next;           // the unused rest of the class's newest piece
+  size_t left;          // its bytes
+};
+constinit thread_local BucketArrayClass sBucketArrayClasses[kBucketArrayClassCount]{};
+
+unsigned BucketArrayClassOf(size_t bytes) {
+  unsigned width = static_cast<unsigned>(std::bit_width(bytes - 1));  // 2^width >= bytes
+  return width <= 7 ? 0 : width - 7;
+}
+
+}  // namespace
+
+void* BucketArrayTake(size_t bytes) {
+  unsigned cls = BucketArrayClassOf(bytes);
+  size_t classBytes = kBucketArrayMinBytes << cls;
+  BucketArrayClass& c = sBucketArrayClasses[cls];
+  void* array = c.free;
+  if (array) {
+    c.free = c.free->next;
+  } else if (classBytes > kSlabBytes) {
+    std::lock_guard<std::mutex> lock(sSlabLock);
+    array = AllocateFromLargePagesOrReport(classBytes);
+    if (!array) return nullptr;
+  } else {
+    if (c.left < classBytes) {
+      std::lock_guard<std::mutex> lock(sSlabLock);
+      void* piece = AllocateFromLargePagesOrReport(kSlabBytes);
+      if (!piece) return nullptr;
+      c.next = static_cast<char*>(piece);
+      c.left = kSlabBytes;
+    }
+    array = c.next;
+    c.next += classBytes;
+    c.left -= classBytes;
+  }
+  return std::memset(array, 0, bytes);
+}
+
+void BucketArrayGive(void* array, size_t bytes) {
+  BucketArrayClass& c = sBucketArrayClasses[BucketArrayClassOf(bytes)];
+  PoolFreeBlock* b = static_cast<PoolFreeBlock*>(array);
+  b->next = c.free;
+  c.free = b;
+}
+
+#else
+
+void* BucketArrayTake(size_t bytes) { return AllocateZeroedOrReport(1, bytes); }
+void BucketArrayGive(void* array, size_t) { std::free(array); }
+
+#endif

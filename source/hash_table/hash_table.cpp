@@ -80,15 +80,17 @@ constexpr size_t kHeadBytes = sizeof(uint32_t);
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
 
 // A one-bucket table keeps its head in its own record; bucket arrays of up to 16 heads are pool
-// blocks; larger ones are zeroed allocations, which for large arrays are untouched pages from the
-// system: a big table costs resident memory only for the buckets it uses.
+// blocks, those of up to kBucketArrayMaxBytes the pool's recycled arrays (block_pool.h); larger
+// ones are zeroed allocations, untouched pages from the system: a big table costs resident memory
+// only for the buckets it uses.
 uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
   if (n == 1) {
     ht->ownBucket = 0;
     return &ht->ownBucket;
   }
   size_t bytes = size_t{n} * kHeadBytes;
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
+  if (bytes > kBucketArrayMaxBytes) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
+  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(BucketArrayTake(bytes));
   // The whole block is zeroed: a constant size is a few stores, where `bytes` would be a call.
   if (bytes <= BlockBytes(BlockSize::k32)) {
     void* block = PoolTake(BlockSize::k32);
@@ -101,8 +103,10 @@ uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
 void ReleaseBuckets(HashTable* ht, uint32_t* buckets, uint32_t n) {
   if (buckets == &ht->ownBucket) return;
   size_t bytes = size_t{n} * kHeadBytes;
-  if (bytes > BlockBytes(BlockSize::k64))
+  if (bytes > kBucketArrayMaxBytes)
     std::free(buckets);
+  else if (bytes > BlockBytes(BlockSize::k64))
+    BucketArrayGive(buckets, bytes);
   else
     PoolGive(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64, buckets);
 }
