@@ -7,6 +7,7 @@
 #include "hash_table/hash_table.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +253,38 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
 
 }  // namespace
 
+// --- Stamps -----------------------------------------------------------------------------------
+
+namespace {
+constexpr uint64_t kStampBlock = uint64_t{1} << 16;
+std::atomic<uint64_t> sNextStampBlock{1};  // stamp 0 is none: a cache's empty slot
+}  // namespace
+
+uint64_t HT_NewStampSlow() {
+  HT_StampBlock& b = gHT_Stamps;
+  uint64_t first = sNextStampBlock.fetch_add(kStampBlock, std::memory_order_relaxed);
+  if (first >= kHT_UncachedStamp - kStampBlock) {
+    sNextStampBlock.store(kHT_UncachedStamp, std::memory_order_relaxed);  // no more wrapping ahead
+    return kHT_UncachedStamp;
+  }
+  b.next = first + 1;
+  b.end = first + kStampBlock;
+  return first;
+}
+
+void HT_ExhaustStampsForTesting(bool exhausted) {
+  static uint64_t sSaved;
+  static bool sExhausted;
+  if (exhausted == sExhausted) return;
+  sExhausted = exhausted;
+  if (exhausted) {
+    sSaved = sNextStampBlock.exchange(kHT_UncachedStamp);
+  } else {
+    sNextStampBlock.store(sSaved);
+  }
+  gHT_Stamps = HT_StampBlock{};  // the next stamp comes from the counter
+}
+
 // --- Life of a table --------------------------------------------------------------------------
 
 HashTable* HT_Create(uint32_t n) {
@@ -269,6 +302,7 @@ HashTable* HT_Create(uint32_t n) {
   ht->minSize = n;
   ht->entries = 0;
   ht->buckets = buckets;
+  HT_Restamp(ht);
   return ht;
 }
 
@@ -338,6 +372,7 @@ void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, 
   HashEntry* e = AllocateEntry(hash, str, key, data);
   LinkAtHead(ht, HT_HandleOf(e), e, hash);
   ++ht->entries;
+  HT_Restamp(ht);  // the key may have been there: a lookup now finds the new entry
   GrowIfLoaded(ht);
 }
 
@@ -367,6 +402,7 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
   if (!*link) return 0;
   HashEntry* e = HT_EntryAt(*link);
   *link = e->next;
+  HT_Restamp(ht);
   if (freeData) freeData(e->data);
   HT_RecycleEntry(e);
   --ht->entries;
@@ -381,6 +417,7 @@ int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFu
   *link = e->next;
   e->next = 0;
   --ht->entries;
+  HT_Restamp(ht);
   if (release(e)) HT_RecycleEntry(e);
   ShrinkIfSparse(ht);
   return 1;
@@ -452,6 +489,7 @@ void HT_FreeEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 void HT_AddEntry(HashTable* ht, HashEntry* entry) {
   LinkAtHead(ht, HT_HandleOf(entry), entry, HT_HashOf(entry));
   ++ht->entries;
+  HT_Restamp(ht);
 }
 
 int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
@@ -462,6 +500,7 @@ int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
   *link = entry->next;
   entry->next = 0;
   --ht->entries;
+  HT_Restamp(ht);
   return 1;
 }
 

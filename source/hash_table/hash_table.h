@@ -82,11 +82,13 @@ constexpr size_t kHT_InlineKeyOffset = kHT_KeyPointerOffset + sizeof(char*);
 struct HashTable {
   uint8_t marked;      // collector mark flag; the table module only sets it to 0
   uint8_t lockCount;   // live iterators over the table; the table module only sets it to 0
+  uint16_t stampHigh;  // the stamp's top 16 bits (see HT_Stamp)
   uint32_t size;       // bucket count, always >= 1
   uint32_t minSize;    // deletions never shrink below this (the initial bucket count)
   int32_t entries;     // number of entries
   uint32_t* buckets;   // size chain heads (entry handles), 0 when empty
   uint32_t ownBucket;  // the chain head of a one-bucket table (`buckets` then points here)
+  uint32_t stampLow;   // the stamp's low 32 bits: 48 in all, in the record's padding
 };
 
 // Callback types. The walks read an entry's `next` only after its callback returned, so a callback
@@ -147,6 +149,49 @@ inline uint32_t HT_HashOf(const HashEntry* entry) {
 inline HashEntry* HT_NextEntry(const HashEntry* entry) { return entry->next ? HT_EntryAt(entry->next) : nullptr; }
 inline HashEntry* HT_BucketHead(const HashTable* ht, uint32_t i) {
   return ht->buckets[i] ? HT_EntryAt(ht->buckets[i]) : nullptr;
+}
+
+// --- Stamps -----------------------------------------------------------------------------------
+//
+// Every table carries a stamp that names its current set of entries: a table gets a new one when
+// it is made and whenever an entry may leave it or a key may come to stand for another entry than
+// before (a deletion, a clear, an unchecked add, the entry surgery, a renumbering). Growth and
+// checked additions of absent keys keep it: they change no existing key's entry. A stamp is never
+// given twice in a process, whatever the table or thread, so a caller that remembers (stamp,
+// entry) for a key may use the entry for as long as the table shows that stamp -- without asking
+// which table it is: no other table can show it. Stamps are 48-bit and never wrap: after the last
+// one every table gets kHT_UncachedStamp, which a caller must not remember. (2^48 stamps are years
+// of deletions at any rate a program reaches.)
+
+constexpr uint64_t kHT_UncachedStamp = (uint64_t{1} << 48) - 1;
+// Stamps are handed to each thread in blocks, so that no thread waits for another.
+struct HT_StampBlock {
+  uint64_t next;
+  uint64_t end;
+};
+inline constinit thread_local HT_StampBlock gHT_Stamps{};
+// The out-of-line half of HT_NewStamp: the next block, or the uncached stamp.
+uint64_t HT_NewStampSlow();
+inline uint64_t HT_NewStamp() {
+  HT_StampBlock& b = gHT_Stamps;
+  if (__builtin_expect(b.next == b.end, 0)) return HT_NewStampSlow();
+  return b.next++;
+}
+// For tests: while on, every new stamp is kHT_UncachedStamp, as after the last one; off, stamps
+// go on from where they were.
+void HT_ExhaustStampsForTesting(bool exhausted);
+inline uint64_t HT_Stamp(const HashTable* ht) { return (uint64_t{ht->stampHigh} << 32) | ht->stampLow; }
+inline void HT_Restamp(HashTable* ht) {
+  uint64_t s = HT_NewStamp();
+  ht->stampLow = static_cast<uint32_t>(s);
+  ht->stampHigh = static_cast<uint16_t>(s >> 32);
+}
+// Makes the table show kHT_UncachedStamp until its next restamp; always allowed, as nothing may
+// remember that stamp. For a table emptied too often for a remembered entry to pay (a call's local
+// table): clearing it then needs no new stamp (HT_ClearWith).
+inline void HT_SetUncached(HashTable* ht) {
+  ht->stampLow = static_cast<uint32_t>(kHT_UncachedStamp);
+  ht->stampHigh = static_cast<uint16_t>(kHT_UncachedStamp >> 32);
 }
 
 // --- Life of a table --------------------------------------------------------------------------
@@ -332,6 +377,7 @@ inline void HT_RecycleEntry(HashEntry* entry) {
 // local tables are cleared at every return). The entry is unlinked and uncounted first.
 template <typename Release>
 void HT_ClearWith(HashTable* ht, Release release) {
+  if (ht->entries > 0 && HT_Stamp(ht) != kHT_UncachedStamp) HT_Restamp(ht);
   for (uint32_t i = 0; i < ht->size && ht->entries > 0; ++i) {
     uint32_t h = ht->buckets[i];
     if (!h) continue;

@@ -23,6 +23,7 @@
 #include "vm/collector.h"
 #include "vm/dump.h"
 #include "vm/errors.h"
+#include "vm/field_cache.h"
 #include "vm/fusion.h"
 #include "vm/machine.h"
 #include "vm/math_ops.h"
@@ -153,6 +154,15 @@ int Shutdown(int32_t startTime) {
   Variable* v = TableValue(e);
   return v->type == NUM ? v : nullptr;
 }
+// The same through the read's field cache slot (vm/field_cache.h).
+[[gnu::always_inline]] inline Variable* NumberFieldCached(const Variable* table, const Instruction& read,
+                                                          FieldCacheSlot* slot) {
+  if (table->type != TBL) return nullptr;
+  HashEntry* e = FindFieldCached(slot, table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i]);
+  if (!e) return nullptr;
+  Variable* v = TableValue(e);
+  return v->type == NUM ? v : nullptr;
+}
 
 // Both operands being numbers, the result is the NUM/NUM branch of the operator (vm/operators.h),
 // computed here without the operator's type tests and call. The operators are named by their
@@ -251,11 +261,14 @@ void Interpret() {
 
   Instruction* const code = gMachine.instructions;
   Instruction* ip = code;
+  // Locals are not cached: their table is emptied at every return, so a slot would never hit.
+  const uintptr_t cacheOffset = FieldCacheOffset(code, gMachine.fieldCache);
   bool flag = false;
   // One more than the limit: the budget is spent before each instruction runs.
   [[maybe_unused]] uint64_t budget = gMachine.stepLimit + 1;
 
 #define R(x) gRegisters[x]
+#define SLOT(ins) FieldCacheSlotOf(&(ins), cacheOffset)
 #define STR_A gMachine.strings[ip->a.i]
 #define HASH_A gMachine.stringHashes[ip->a.i]
 #define DISPATCH()                       \
@@ -396,7 +409,7 @@ op_MLOAD_S: {
   Variable* m = gMachine.memory;
   if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
   SnapshotParent(m);
-  HashEntry* e = HT_FindStringPH(m->table, HASH_A, STR_A, 0);
+  HashEntry* e = FindFieldCached(SLOT(*ip), m->table, HASH_A, STR_A);
   if (!e) {
     gMachine.memory = nullptr;
     FAIL("Identifier '%s' not found (BC_MLOAD_S)", STR_A);
@@ -995,22 +1008,29 @@ op_SYS_N_N: {
   NEXT_CHECKED();
 }
 
-op_OPT_LOADSINGLEVAR_R_S: {
-  const Variable* m = gMachine.memory;
-  const char* name = gMachine.strings[ip->b.i];
-  if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name);
-  HashEntry* e = HT_FindStringPH(m->table, gMachine.stringHashes[ip->b.i], name, 0);
-  if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);
-  Variable* v = TableValue(e);
-  CopyVariable(&R(ip->a.i), v);
-  SnapshotParent(v);
-  NEXT_ALLOCATED();
-}
+#define LOAD_SINGLE_VAR(Find)                                                                          \
+  {                                                                                                   \
+    const Variable* m = gMachine.memory;                                                              \
+    const char* name = gMachine.strings[ip->b.i];                                                     \
+    if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name); \
+    HashEntry* e = Find;                                                                              \
+    if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);                       \
+    Variable* v = TableValue(e);                                                                      \
+    CopyVariable(&R(ip->a.i), v);                                                                     \
+    SnapshotParent(v);                                                                                \
+    NEXT_ALLOCATED();                                                                                 \
+  }
+op_OPT_LOADSINGLEVAR_R_S:
+  LOAD_SINGLE_VAR(FindFieldCached(SLOT(*ip), m->table, gMachine.stringHashes[ip->b.i], name))
+// The same in a frame's local table, which no slot would hit (see cacheOffset).
+load_local_var:
+  LOAD_SINGLE_VAR(HT_FindStringPH(m->table, gMachine.stringHashes[ip->b.i], name, 0))
+#undef LOAD_SINGLE_VAR
 
 op_OPT_LOADSINGLEVARG_R_S: {
   const char* name = gMachine.strings[ip->b.i];
   HashEntry* e = gMachine.programMemory->type == TBL
-                     ? HT_FindStringPH(gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name, 0)
+                     ? FindFieldCached(SLOT(*ip), gMachine.programMemory->table, gMachine.stringHashes[ip->b.i], name)
                      : nullptr;
   if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVARG_R_S)", name);
   Variable* v = TableValue(e);
@@ -1068,7 +1088,7 @@ op_TRAP: {
 #define FUSED_K(series, table, name, Op)                                                              \
   fused_##series##_K_##name : {                                                                       \
     if (gMachine.stackIndex == kStackSize) UNFUSED();                                                 \
-    Variable* v = NumberField(table, ip[0]);                                                          \
+    Variable* v = NumberFieldCached(table, ip[0], SLOT(ip[0]));                                       \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(4);                                                                                   \
     OperatorWithConstant<FusedOperator::name>(v, ip[2].b.d);                                          \
@@ -1090,7 +1110,7 @@ fused_LOCAL_VAR:
   SnapshotParent(gMachine.memory);
   gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
   ++ip;
-  goto op_OPT_LOADSINGLEVAR_R_S;
+  goto load_local_var;
 
 fused_LOCAL_PARAM:
   if (gMachine.callStackIndex == 0) UNFUSED();
@@ -1112,7 +1132,7 @@ fused_GLOBAL_FIELD:
 fused_GLOBAL_PUSH: {
   const Variable* g = gMachine.programMemory;
   if (g->type != TBL || gMachine.stackIndex == kStackSize) UNFUSED();
-  HashEntry* e = HT_FindStringPH(g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i], 0);
+  HashEntry* e = FindFieldCached(SLOT(*ip), g->table, gMachine.stringHashes[ip->b.i], gMachine.strings[ip->b.i]);
   if (!e) UNFUSED();
   FUSED_STEPS(2);
   Variable* v = TableValue(e);
@@ -1180,6 +1200,7 @@ step_limit:  // reached only in the counting loop
 
 stopped:
 #undef R
+#undef SLOT
 #undef STR_A
 #undef HASH_A
 #undef DISPATCH

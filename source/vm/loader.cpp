@@ -26,6 +26,7 @@
 
 #include "contract/command_list.h"
 #include "common/allocation.h"
+#include "vm/field_cache.h"
 #include "vm/fusion.h"
 #include "vm/machine.h"
 #include "contract/opcodes.h"
@@ -116,6 +117,8 @@ void FreeImageTables() {
   std::free(gMachine.stringHashes);
   std::free(gMachine.lineNumbers);
   std::free(gMachine.instructions);
+  std::free(gMachine.fieldCache);
+  gMachine.fieldCache = nullptr;
   gMachine.filenames = nullptr;
   gMachine.strings = nullptr;
   gMachine.stringHashes = nullptr;
@@ -233,7 +236,9 @@ bool Load(std::span<const unsigned char> data) {
   if (!in.failed && !in.Has(static_cast<uint64_t>(count) * sizeof(Instruction))) in.failed = true;
   if (!in.failed) {
     gMachine.instructions = static_cast<Instruction*>(AllocateOrReport(sizeof(Instruction) * (static_cast<size_t>(count) + 1)));
-    if (!gMachine.instructions) in.failed = in.outOfMemory = true;
+    // Zeroed: every slot empty. Untouched pages of a large program cost no memory.
+    gMachine.fieldCache = static_cast<FieldCacheSlot*>(AllocateZeroedOrReport(static_cast<size_t>(count) + 1, sizeof(FieldCacheSlot)));
+    if (!gMachine.instructions || !gMachine.fieldCache) in.failed = in.outOfMemory = true;
   }
   if (in.failed) {
     const char* why = in.outOfMemory ? "Out of memory (loading the program image)"

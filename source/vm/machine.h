@@ -28,6 +28,8 @@
 
 namespace renv::vm {
 
+struct FieldCacheSlot;
+
 constexpr int32_t kRegisterCount = 10;
 constexpr int32_t kStackSize = 65536;
 constexpr int32_t kCallStackSize = 16384;
@@ -81,6 +83,7 @@ struct Machine {
   // running past the last instruction ends the run as BC_END does and jump targets may name it.
   int32_t instructionCount;
   Instruction* instructions;
+  FieldCacheSlot* fieldCache;  // one slot per instruction, the sentinel included (vm/field_cache.h)
   int32_t win32;                     // errors also go to a message box
   const SystemCommand* commands;     // the host's handlers for this run; null without a host
   char error[kErrorSize];            // "" while no error occurred; valid until the next run

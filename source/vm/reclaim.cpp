@@ -355,9 +355,12 @@ void ReleaseLocalTable(CallFrame* frame) {
   frame->table = nullptr;
   if (gMachine.memoryParent.type == TBL && gMachine.memoryParent.table == t) gMachine.memoryParent.type = UNSET;
   if (frame->escaped) {
+    HT_Restamp(t);  // a table of the program's now: its fields may be remembered
     AdoptTable(t);
     return;
   }
+  // Emptied at every return, a local table is not worth remembering entries of (vm/field_cache.h).
+  HT_SetUncached(t);
   HT_ClearWith(t, ReleaseInline);
   if (gLocalTablePoolCount < kLocalTablePoolLimit) {
     gLocalTablePool[gLocalTablePoolCount++] = t;
