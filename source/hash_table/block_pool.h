@@ -234,17 +234,17 @@ inline void SlabGive(void* block) {
 // and thread: a freed array waits for the next table that grows through its size. They come from
 // the large-page chunks, like the slabs (up to 64 KiB carved from 64 KiB pieces, larger ones one
 // each), and are never given back; a table of thousands of entries that stays alive then costs a
-// few faults of a large page instead of one per 4 KiB of its buckets. Larger arrays are malloc's:
-// they are sized for big tables, whose untouched buckets should cost no memory. Under
-// AddressSanitizer every array is malloc's.
+// few faults of a large page instead of one per 4 KiB of its buckets. The table module decides
+// which arrays come from here (hash_table.cpp). Under AddressSanitizer every array is malloc's.
 
 constexpr size_t kBucketArrayMinBytes = 128;
-constexpr size_t kBucketArrayMaxBytes = 4 * kSlabBytes;
-constexpr unsigned kBucketArrayClassCount = 12;  // 128 B .. 256 KiB
+constexpr size_t kBucketArrayMaxBytes = 16 * kSlabBytes;
+constexpr unsigned kBucketArrayClassCount = 14;  // 128 B .. 1 MiB
 static_assert(kBucketArrayMinBytes << (kBucketArrayClassCount - 1) == kBucketArrayMaxBytes);
 
 // A zeroed array of at least `bytes` (kBucketArrayMinBytes / 2 < bytes <= kBucketArrayMaxBytes),
-// aligned to 64 bytes, or null when no memory was left (the flag of common/allocation.h is up).
+// aligned at least as malloc aligns, or null when no memory was left (the flag of
+// common/allocation.h is up).
 void* BucketArrayTake(size_t bytes);
 // Gives back an array taken with BucketArrayTake for the same `bytes`.
 void BucketArrayGive(void* array, size_t bytes);

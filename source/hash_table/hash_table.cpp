@@ -81,17 +81,30 @@ constexpr size_t kHeadBytes = sizeof(uint32_t);
 constexpr size_t kPointerBytes = sizeof(HashEntry*);  // NOLINT(bugprone-sizeof-expression)
 
 // A one-bucket table keeps its head in its own record; bucket arrays of up to 16 heads are pool
-// blocks, those of up to kBucketArrayMaxBytes the pool's recycled arrays (block_pool.h); larger
-// ones are zeroed allocations, untouched pages from the system: a big table costs resident memory
-// only for the buckets it uses.
-uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
+// blocks. Up to kSparseRecycledBytes, arrays are the pool's recycled ones (block_pool.h); so are
+// those of up to kBucketArrayMaxBytes that growth fills at a load of a quarter or more, with a
+// power-of-two count (the counts growth from one bucket reaches). Larger or sparse ones (sized by
+// a hint) are zeroed allocations, untouched pages from the system: a big table costs resident
+// memory only for the buckets it uses. A sparse array of a recycled size that was allocated goes
+// to the recycler when released, like the others of its size: it is a whole block of that size.
+constexpr size_t kSparseRecycledBytes = size_t{256} << 10;
+
+bool IsPowerOfTwo(uint32_t n) { return (n & (n - 1)) == 0; }
+
+bool ReleasedToRecycler(size_t bytes, uint32_t n) {
+  return bytes <= kSparseRecycledBytes || (bytes <= kBucketArrayMaxBytes && IsPowerOfTwo(n));
+}
+
+uint32_t* AllocateBuckets(HashTable* ht, uint32_t n, bool dense) {
   if (n == 1) {
     ht->ownBucket = 0;
     return &ht->ownBucket;
   }
   size_t bytes = size_t{n} * kHeadBytes;
-  if (bytes > kBucketArrayMaxBytes) return static_cast<uint32_t*>(AllocateZeroedOrReport(n, kHeadBytes));
-  if (bytes > BlockBytes(BlockSize::k64)) return static_cast<uint32_t*>(BucketArrayTake(bytes));
+  if (bytes > BlockBytes(BlockSize::k64)) {
+    bool recycled = bytes <= kSparseRecycledBytes || (dense && ReleasedToRecycler(bytes, n));
+    return static_cast<uint32_t*>(recycled ? BucketArrayTake(bytes) : AllocateZeroedOrReport(n, kHeadBytes));
+  }
   // The whole block is zeroed: a constant size is a few stores, where `bytes` would be a call.
   if (bytes <= BlockBytes(BlockSize::k32)) {
     void* block = PoolTake(BlockSize::k32);
@@ -104,12 +117,12 @@ uint32_t* AllocateBuckets(HashTable* ht, uint32_t n) {
 void ReleaseBuckets(HashTable* ht, uint32_t* buckets, uint32_t n) {
   if (buckets == &ht->ownBucket) return;
   size_t bytes = size_t{n} * kHeadBytes;
-  if (bytes > kBucketArrayMaxBytes)
-    std::free(buckets);
-  else if (bytes > BlockBytes(BlockSize::k64))
+  if (bytes <= BlockBytes(BlockSize::k64))
+    PoolGive(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64, buckets);
+  else if (ReleasedToRecycler(bytes, n))
     BucketArrayGive(buckets, bytes);
   else
-    PoolGive(bytes <= BlockBytes(BlockSize::k32) ? BlockSize::k32 : BlockSize::k64, buckets);
+    std::free(buckets);
 }
 
 // The bucket array and the record of an emptied table.
@@ -291,7 +304,7 @@ HashTable* HT_Create(uint32_t n) {
   if (n == 0) n = 1;
   HashTable* ht = static_cast<HashTable*>(PoolTake(BlockSize::k32));
   if (!ht) return nullptr;
-  uint32_t* buckets = AllocateBuckets(ht, n);
+  uint32_t* buckets = AllocateBuckets(ht, n, false);
   if (!buckets) {
     PoolGive(BlockSize::k32, ht);
     return nullptr;
@@ -511,13 +524,14 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
   // Without memory for the new array the table keeps its buckets: only its load is off.
-  uint32_t* fresh = AllocateBuckets(ht, n);
-  if (!fresh) return;
   // Filled at a load of a quarter or more, every page of the array gets used: a large one may
   // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
   // (An array smaller than a large page holds none: no call for the small tables' growth.)
+  bool dense = 4 * static_cast<uint64_t>(ht->entries) >= n;
+  uint32_t* fresh = AllocateBuckets(ht, n, dense);
+  if (!fresh) return;
   size_t bytes = size_t{n} * kHeadBytes;
-  if (bytes >= kLargePageBytes && 4 * static_cast<uint64_t>(ht->entries) >= n) AdviseLargePages(fresh, bytes);
+  if (bytes >= kLargePageBytes && dense) AdviseLargePages(fresh, bytes);
   uint32_t* old = ht->buckets;
   uint32_t oldSize = ht->size;
   ht->buckets = fresh;

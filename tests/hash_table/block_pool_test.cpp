@@ -2,12 +2,14 @@
 // and recycled within their size class.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "common/allocation.h"
 #include "hash_table/block_pool.h"
+#include "hash_table/hash_table.h"
 
 namespace {
 
@@ -29,7 +31,7 @@ TEST(BucketArrays, ComeZeroedAfterAnyUseAndHoldTheirWholeSize) {
       SCOPED_TRACE(bytes);
       void* a = BucketArrayTake(bytes);
       ASSERT_NE(a, nullptr);
-      EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % 64, 0u);
+      EXPECT_EQ(reinterpret_cast<uintptr_t>(a) % alignof(std::max_align_t), 0u);
       EXPECT_TRUE(AllZero(a, bytes));
       std::memset(a, 0xa5, bytes);  // dirty for the next round
       arrays.push_back(a);
@@ -44,6 +46,28 @@ TEST(BucketArrays, ComeZeroedAfterAnyUseAndHoldTheirWholeSize) {
       EXPECT_EQ(b[kSizes[i] - 1], i + 1);
     }
     for (size_t i = 0; i < arrays.size(); ++i) BucketArrayGive(arrays[i], kSizes[i]);
+  }
+  EXPECT_FALSE(gOutOfMemory);
+}
+
+// Tables sized by hints of every kind (recycled, sparse of a recycled size, sparse of another
+// size) grow through arrays of up to several MiB and shrink back, twice: every array goes back
+// to where it came from (a recycled one freed to malloc would abort the process), and the
+// entries stay findable.
+TEST(BucketArrays, EveryKindOfArrayGoesBackWhereItCameFrom) {
+  constexpr int32_t kEntries = 200000;
+  for (int round = 0; round < 2; ++round) {
+    for (uint32_t hint : {1u, 20000u, 65536u, 100000u, 131072u, 262144u}) {
+      SCOPED_TRACE(hint);
+      HashTable* t = HT_Create(hint);
+      ASSERT_NE(t, nullptr);
+      for (int32_t k = 0; k < kEntries; ++k) HT_Add(t, nullptr, k, nullptr);
+      for (int32_t k = 0; k < kEntries; k += 997) ASSERT_NE(HT_Find(t, nullptr, k), nullptr) << k;
+      for (int32_t k = 0; k < kEntries - 10; ++k) HT_Delete(t, nullptr, k, nullptr);
+      EXPECT_EQ(HT_EntryCount(t), 10);
+      EXPECT_NE(HT_Find(t, nullptr, kEntries - 1), nullptr);
+      HT_Free(t, nullptr);
+    }
   }
   EXPECT_FALSE(gOutOfMemory);
 }
