@@ -1,5 +1,5 @@
-// Arbitrary bytes drive a table through every operation; a std::map of the expected contents and
-// the structural invariants are checked after each one. Any mismatch aborts, so the fuzzer reports
+// Arbitrary bytes drive a table through every operation; a std::map of the expected contents, the
+// structural invariants and the stamp's promise are checked after each one. Any mismatch aborts, so the fuzzer reports
 // wrong results as well as memory errors.
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +59,29 @@ void CheckTable(const HashTable* ht, const std::map<Key, intptr_t>& model) {
   }
 }
 
+const char* StringPart(const Key& key) { return key.first.empty() ? nullptr : key.first.c_str() + 1; }
+
+// The entry of every key the table holds, with its stamp: while the table shows that stamp, each of
+// these keys must still find that very entry (what the interpreter's remembered reads rely on).
+struct Found {
+  uint64_t stamp;
+  std::vector<std::pair<Key, HashEntry*>> entries;
+};
+
+Found Remember(const HashTable* ht, const std::map<Key, intptr_t>& model) {
+  Found f{HT_Stamp(ht), {}};
+  for (const auto& entry : model) {
+    const Key& key = entry.first;
+    f.entries.emplace_back(key, HT_GetEntry(ht, StringPart(key), key.second));
+  }
+  return f;
+}
+
+void CheckStamp(const HashTable* ht, const Found& before) {
+  if (HT_Stamp(ht) != before.stamp) return;
+  for (const auto& [key, e] : before.entries) Check(HT_GetEntry(ht, StringPart(key), key.second) == e);
+}
+
 }  // namespace
 
 // Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
@@ -81,6 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* str = text ? name.c_str() + 1 : nullptr;
     Key k{text ? name : std::string(), text ? key % 2 : key};
     int32_t part = k.second;
+    Found before = Remember(ht, model);
     switch (op % 9) {
       case 0: {
         int added = HT_Add(ht, str, part, reinterpret_cast<void*>(next));
@@ -156,6 +180,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     ++next;
     CheckTable(ht, model);
+    CheckStamp(ht, before);
   }
   HT_Free(ht, nullptr);
   return 0;

@@ -67,6 +67,7 @@ TEST(HashTableStamps, AreNeverGivenTwiceAcrossThreadsAndEndUncached) {
   constexpr int kPerThread = 100000;  // more than one block of stamps per thread
   std::vector<std::vector<uint64_t>> seen(kThreads);
   std::vector<std::thread> threads;
+  threads.reserve(kThreads);
   for (int i = 0; i < kThreads; ++i) {
     threads.emplace_back([&seen, i] {
       HashTable* t = HT_Create(1);
