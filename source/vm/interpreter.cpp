@@ -58,7 +58,7 @@ constexpr const char* kArgsName = "args";
 constexpr ptrdiff_t kIteratorLookahead = 8;  // entries ahead of the cursor
 
 inline void SnapshotParent(Variable* v) {
-  gMachine.memoryParent = *v;
+  CopyFields(&gMachine.memoryParent, v);
   gMachine.memoryParentSource = v;
 }
 

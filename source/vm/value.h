@@ -135,10 +135,21 @@ inline void ClearVariable(Variable* place) {
 
 // Copies src into place: place's old string is dropped, a STR shares src's string. Copying a place
 // onto itself leaves it unchanged.
+// Copies a value as its two fields, the type byte and the 8-byte payload. Values are mostly
+// written field by field (SetNumber and the operators), and a copy of the whole 16-byte record
+// right after such writes cannot take its bytes from the pending stores: it waits until both have
+// reached the cache. Two loads of the fields' own sizes are forwarded at once.
+inline void CopyFields(Variable* place, const Variable* src) {
+  place->type = src->type;
+  uint64_t payload;
+  std::memcpy(&payload, &src->number, sizeof payload);
+  std::memcpy(&place->number, &payload, sizeof payload);
+}
+
 inline void CopyVariable(Variable* place, const Variable* src) {
   if (place == src) return;
   ReleaseString(place);  // cannot free src's string: src holds a reference of its own
-  *place = *src;
+  CopyFields(place, src);
   if (src->type == STR) ShareString(src->string);
 }
 
@@ -147,7 +158,7 @@ inline void CopyVariable(Variable* place, const Variable* src) {
 inline void MoveVariable(Variable* place, Variable* src) {
   if (place == src) return;
   ReleaseString(place);
-  *place = *src;
+  CopyFields(place, src);
   src->type = UNSET;
 }
 
