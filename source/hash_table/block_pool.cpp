@@ -216,17 +216,15 @@ void* BucketArrayTake(size_t bytes) {
   void* array = c.free;
   if (array) {
     c.free = c.free->next;
-  } else if (classBytes > kSlabBytes) {
-    std::lock_guard<std::mutex> lock(sSlabLock);
-    array = AllocateFromLargePagesOrReport(classBytes);
-    if (!array) return nullptr;
   } else {
     if (c.left < classBytes) {
+      // A 64 KiB piece for the small classes; a piece of its own for each larger array.
+      size_t pieceBytes = classBytes > kSlabBytes ? classBytes : kSlabBytes;
       std::lock_guard<std::mutex> lock(sSlabLock);
-      void* piece = AllocateFromLargePagesOrReport(kSlabBytes);
+      void* piece = AllocateFromLargePagesOrReport(pieceBytes);
       if (!piece) return nullptr;
       c.next = static_cast<char*>(piece);
-      c.left = kSlabBytes;
+      c.left = pieceBytes;
     }
     array = c.next;
     c.next += classBytes;

@@ -102,7 +102,7 @@ uint32_t* AllocateBuckets(HashTable* ht, uint32_t n, bool dense) {
   }
   size_t bytes = size_t{n} * kHeadBytes;
   if (bytes > BlockBytes(BlockSize::k64)) {
-    bool recycled = bytes <= kSparseRecycledBytes || (dense && ReleasedToRecycler(bytes, n));
+    bool recycled = ReleasedToRecycler(bytes, n) && (dense || bytes <= kSparseRecycledBytes);
     return static_cast<uint32_t*>(recycled ? BucketArrayTake(bytes) : AllocateZeroedOrReport(n, kHeadBytes));
   }
   // The whole block is zeroed: a constant size is a few stores, where `bytes` would be a call.
@@ -523,12 +523,12 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n == 0) n = 1;
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
-  // Without memory for the new array the table keeps its buckets: only its load is off.
   // Filled at a load of a quarter or more, every page of the array gets used: a large one may
   // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
   // (An array smaller than a large page holds none: no call for the small tables' growth.)
   bool dense = 4 * static_cast<uint64_t>(ht->entries) >= n;
   uint32_t* fresh = AllocateBuckets(ht, n, dense);
+  // Without memory for the new array the table keeps its buckets: only its load is off.
   if (!fresh) return;
   size_t bytes = size_t{n} * kHeadBytes;
   if (bytes >= kLargePageBytes && dense) AdviseLargePages(fresh, bytes);

@@ -146,19 +146,19 @@ int Shutdown(int32_t startTime) {
 }
 
 // The variable a fused run reads (field `read.b` of `table`) when it holds a number, else null:
-// the run's fast path needs a table there, the field and a number in it.
-[[gnu::always_inline]] inline Variable* NumberField(const Variable* table, const Instruction& read) {
+// the run's fast path needs a table there, the field and a number in it. Found through the read's
+// field cache slot (vm/field_cache.h) when kCached.
+template <bool kCached>
+[[gnu::always_inline]] inline Variable* NumberField(const Variable* table, const Instruction& read,
+                                                    [[maybe_unused]] FieldCacheSlot* slot) {
   if (table->type != TBL) return nullptr;
-  HashEntry* e = HT_FindStringPH(table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i], 0);
-  if (!e) return nullptr;
-  Variable* v = TableValue(e);
-  return v->type == NUM ? v : nullptr;
-}
-// The same through the read's field cache slot (vm/field_cache.h).
-[[gnu::always_inline]] inline Variable* NumberFieldCached(const Variable* table, const Instruction& read,
-                                                          FieldCacheSlot* slot) {
-  if (table->type != TBL) return nullptr;
-  HashEntry* e = FindFieldCached(slot, table->table, gMachine.stringHashes[read.b.i], gMachine.strings[read.b.i]);
+  uint32_t hash = gMachine.stringHashes[read.b.i];
+  const char* name = gMachine.strings[read.b.i];
+  HashEntry* e;
+  if constexpr (kCached)
+    e = FindFieldCached(slot, table->table, hash, name);
+  else
+    e = HT_FindStringPH(table->table, hash, name, 0);
   if (!e) return nullptr;
   Variable* v = TableValue(e);
   return v->type == NUM ? v : nullptr;
@@ -1072,7 +1072,7 @@ op_TRAP: {
   fused_LOCAL_K_##name : {                                                                            \
     if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize) UNFUSED();                 \
     Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
-    Variable* v = NumberField(locals, ip[1]);                                                         \
+    Variable* v = NumberField<false>(locals, ip[1], nullptr);                                         \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(5);                                                                                   \
     gMachine.memory = locals;                                                                         \
@@ -1088,7 +1088,7 @@ op_TRAP: {
 #define FUSED_K(series, table, name, Op)                                                              \
   fused_##series##_K_##name : {                                                                       \
     if (gMachine.stackIndex == kStackSize) UNFUSED();                                                 \
-    Variable* v = NumberFieldCached(table, ip[0], SLOT(ip[0]));                                       \
+    Variable* v = NumberField<true>(table, ip[0], SLOT(ip[0]));                                       \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(4);                                                                                   \
     OperatorWithConstant<FusedOperator::name>(v, ip[2].b.d);                                          \

@@ -133,8 +133,6 @@ inline void ClearVariable(Variable* place) {
   place->type = UNSET;
 }
 
-// Copies src into place: place's old string is dropped, a STR shares src's string. Copying a place
-// onto itself leaves it unchanged.
 // Copies a value as its two fields, the type byte and the 8-byte payload. Values are mostly
 // written field by field (SetNumber and the operators), and a copy of the whole 16-byte record
 // right after such writes cannot take its bytes from the pending stores: it waits until both have
@@ -146,6 +144,8 @@ inline void CopyFields(Variable* place, const Variable* src) {
   std::memcpy(&place->number, &payload, sizeof payload);
 }
 
+// Copies src into place: place's old string is dropped, a STR shares src's string. Copying a place
+// onto itself leaves it unchanged.
 inline void CopyVariable(Variable* place, const Variable* src) {
   if (place == src) return;
   ReleaseString(place);  // cannot free src's string: src holds a reference of its own
