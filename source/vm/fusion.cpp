@@ -30,8 +30,11 @@ uint16_t RegisterOperatorIndex(uint16_t op) {
   return UINT16_MAX;
 }
 
-// The operator series of the fused list follow the operator list's order, which
-// OperatorIndex's offsets rely on.
+// The position of the first comparison in the operator list.
+constexpr uint16_t kFirstComparison = kFused_LOCAL_K_EQ - kFused_LOCAL_K_ADD;
+
+// The operator series of the fused list follow the operator list's order, and the branching series
+// the comparisons' order, which the offsets below rely on.
 constexpr bool SeriesFollowOperatorList() {
   int index = 0;
   bool inOrder = true;
@@ -44,6 +47,15 @@ constexpr bool SeriesFollowOperatorList() {
   ++index;
   RENV_FUSED_OPERATOR_LIST(RENV_FUSED_SERIES_CHECK)
 #undef RENV_FUSED_SERIES_CHECK
+  index = 0;
+#define RENV_FUSED_BRANCH_CHECK(name, fn)                                    \
+  inOrder = inOrder && kFused_LOCAL_IF_##name == kFused_LOCAL_IF_EQ + index && \
+            kFused_FIELD_IF_##name == kFused_FIELD_IF_EQ + index &&            \
+            kFused_GLOBAL_IF_##name == kFused_GLOBAL_IF_EQ + index &&          \
+            kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + kFirstComparison + index; \
+  ++index;
+  RENV_FUSED_COMPARISON_LIST(RENV_FUSED_BRANCH_CHECK)
+#undef RENV_FUSED_BRANCH_CHECK
   return inOrder;
 }
 static_assert(SeriesFollowOperatorList());
@@ -60,23 +72,30 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       return UINT16_MAX;
     return OperatorIndex(code[at + 2].opcode);
   };
+  // The run of series `k` (a K run starting at code[0], its PUSH_R at code[at]) for operator op:
+  // the branching form of the series `branch` when the comparison is followed by JMPF_R r0.
+  auto withBranch = [&](uint16_t op, int32_t at, uint16_t k, uint16_t branch) -> uint16_t {
+    if (op >= kFirstComparison && left >= at + 4 && Is(code[at + 3], renv::BC_JMPF_R) && code[at + 3].a.i == 0)
+      return static_cast<uint16_t>(branch + op - kFirstComparison);
+    return static_cast<uint16_t>(k + op);
+  };
   switch (first.opcode) {
     case renv::BC_MLOCAL:
       if (left < 2) return 0;
       if (Is(code[1], renv::BC_OPT_LOADSINGLEVAR_R_S)) {
         uint16_t op = code[1].a.i == 0 ? constantOperator(2) : UINT16_MAX;
-        if (op != UINT16_MAX) return static_cast<uint16_t>(kFused_LOCAL_K_ADD + op);
+        if (op != UINT16_MAX) return withBranch(op, 2, kFused_LOCAL_K_ADD, kFused_LOCAL_IF_EQ);
         return kFused_LOCAL_VAR;
       }
       if (Is(code[1], renv::BC_OPT_LOADPARAM_S)) return kFused_LOCAL_PARAM;
       return 0;
     case renv::BC_OPT_LOADSINGLEVAR_R_S: {
       uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
-      return op != UINT16_MAX ? static_cast<uint16_t>(kFused_FIELD_K_ADD + op) : 0;
+      return op != UINT16_MAX ? withBranch(op, 1, kFused_FIELD_K_ADD, kFused_FIELD_IF_EQ) : 0;
     }
     case renv::BC_OPT_LOADSINGLEVARG_R_S: {
       uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
-      if (op != UINT16_MAX) return static_cast<uint16_t>(kFused_GLOBAL_K_ADD + op);
+      if (op != UINT16_MAX) return withBranch(op, 1, kFused_GLOBAL_K_ADD, kFused_GLOBAL_IF_EQ);
       if (left >= 2 && Is(code[1], renv::BC_PUSH_R) && code[1].a.i == first.a.i) return kFused_GLOBAL_PUSH;
       return 0;
     }

@@ -37,12 +37,17 @@ namespace renv::vm {
 // one the number of the LOAD_R_N before the operator.
 #define RENV_FUSED_OPERATOR_LIST(X) \
   X(ADD, OpAdd) X(SUB, OpSub) X(MUL, OpMul) X(DIV, OpDiv) X(MOD, OpMod) \
+  RENV_FUSED_COMPARISON_LIST(X)
+// Its comparisons, last in it: a run of one of them can also take the JMPF_R that tests its result.
+#define RENV_FUSED_COMPARISON_LIST(X) \
   X(EQ, OpEq) X(NE, OpNe) X(LT, OpLt) X(GT, OpGt) X(LE, OpLe) X(GE, OpGe)
 
 // X(NAME, instructions in the run), the operators in the order of the list above. The runs:
 //   LOCAL_K_<op>   MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
 //   FIELD_K_<op>   OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
 //   GLOBAL_K_<op>  OPT_LOADSINGLEVARG_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
+//   LOCAL_IF_<cmp> LOCAL_K_<cmp>; JMPF_R r0 l                 (and FIELD_IF_, GLOBAL_IF_ likewise:
+//                  the condition of an `if` or a loop, branching on the comparison itself)
 //   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
 //   LOCAL_PARAM    MLOCAL; OPT_LOADPARAM_S s
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
@@ -60,6 +65,12 @@ namespace renv::vm {
   X(GLOBAL_K_ADD, 4) X(GLOBAL_K_SUB, 4) X(GLOBAL_K_MUL, 4) X(GLOBAL_K_DIV, 4) X(GLOBAL_K_MOD, 4) \
   X(GLOBAL_K_EQ, 4) X(GLOBAL_K_NE, 4) X(GLOBAL_K_LT, 4) X(GLOBAL_K_GT, 4) X(GLOBAL_K_LE, 4)     \
   X(GLOBAL_K_GE, 4)                                                                         \
+  X(LOCAL_IF_EQ, 6) X(LOCAL_IF_NE, 6) X(LOCAL_IF_LT, 6) X(LOCAL_IF_GT, 6) X(LOCAL_IF_LE, 6)      \
+  X(LOCAL_IF_GE, 6)                                                                         \
+  X(FIELD_IF_EQ, 5) X(FIELD_IF_NE, 5) X(FIELD_IF_LT, 5) X(FIELD_IF_GT, 5) X(FIELD_IF_LE, 5)      \
+  X(FIELD_IF_GE, 5)                                                                         \
+  X(GLOBAL_IF_EQ, 5) X(GLOBAL_IF_NE, 5) X(GLOBAL_IF_LT, 5) X(GLOBAL_IF_GT, 5) X(GLOBAL_IF_LE, 5) \
+  X(GLOBAL_IF_GE, 5)                                                                        \
   X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
   X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
   X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \

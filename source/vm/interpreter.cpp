@@ -173,6 +173,18 @@ enum class FusedOperator {
 #undef RENV_FUSED_OPERATOR_NAME
 };
 
+// Whether a comparison operator holds for a and b (NaN: only NE does).
+template <FusedOperator op>
+constexpr bool Holds(double a, double b) {
+  using enum FusedOperator;
+  if constexpr (op == EQ) return a == b;
+  if constexpr (op == NE) return !(a == b);
+  if constexpr (op == LT) return a < b;
+  if constexpr (op == GT) return a > b;
+  if constexpr (op == LE) return a <= b;
+  if constexpr (op == GE) return a >= b;
+}
+
 template <FusedOperator op>
 constexpr double NumericResult(double a, double b) {
   using enum FusedOperator;
@@ -181,12 +193,7 @@ constexpr double NumericResult(double a, double b) {
   if constexpr (op == MUL) return a * b;
   if constexpr (op == DIV) return a / b;
   if constexpr (op == MOD) return FlooredMod(a, b);
-  if constexpr (op == EQ) return a == b ? 1.0 : 0.0;
-  if constexpr (op == NE) return a == b ? 0.0 : 1.0;
-  if constexpr (op == LT) return a < b ? 1.0 : 0.0;
-  if constexpr (op == GT) return a > b ? 1.0 : 0.0;
-  if constexpr (op == LE) return a <= b ? 1.0 : 0.0;
-  if constexpr (op == GE) return a >= b ? 1.0 : 0.0;
+  if constexpr (op >= EQ) return Holds<op>(a, b) ? 1.0 : 0.0;
 }
 
 // What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET (freeing
@@ -205,6 +212,16 @@ template <FusedOperator op>
   PushedAndPopped();
   SetNumber(&gRegisters[0], NumericResult<op>(v->number, k));
   SnapshotParent(v);
+}
+// The same for a comparison, returning whether it holds: what a JMPF_R r0 after the run would find
+// in register 0, taken from the comparison rather than read back from the register just written.
+template <FusedOperator op>
+[[gnu::always_inline]] inline bool ComparisonWithConstant(Variable* v, double k) {
+  bool holds = Holds<op>(v->number, k);
+  PushedAndPopped();
+  SetNumber(&gRegisters[0], holds ? 1.0 : 0.0);
+  SnapshotParent(v);
+  return holds;
 }
 
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
@@ -1067,41 +1084,64 @@ op_TRAP: {
     }                                                          \
   } while (0)
 
-  // MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
-#define FUSED_LOCAL_K(name, Op)                                                                       \
-  fused_LOCAL_K_##name : {                                                                            \
+  // The effect of <op> at ip[at - 1] with the LOAD_R_N k before it, and the instructions after.
+#define FUSED_OPERATOR_TAIL(name, at)                                         \
+  OperatorWithConstant<FusedOperator::name>(v, ip[(at) - 2].b.d);            \
+  ip += (at);                                                                 \
+  DISPATCH()
+  // The same for a comparison followed by JMPF_R r0 l at ip[at]: register 0 and the flag as it
+  // leaves them, and its jump.
+#define FUSED_BRANCH_TAIL(name, at)                                           \
+  flag = ComparisonWithConstant<FusedOperator::name>(v, ip[(at) - 2].b.d);   \
+  if (!flag) JUMP(ip[at].b.i);                                                \
+  ip += (at) + 1;                                                             \
+  DISPATCH()
+
+  // MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op> (then JMPF_R r0 l in the
+  // IF form), for a number in s.
+#define FUSED_LOCAL(series, name, steps, Tail)                                                        \
+  fused_LOCAL_##series##_##name : {                                                                   \
     if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize) UNFUSED();                 \
     Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
     Variable* v = NumberField<false>(locals, ip[1], nullptr);                                         \
     if (!v) UNFUSED();                                                                                \
-    FUSED_STEPS(5);                                                                                   \
+    FUSED_STEPS(steps);                                                                               \
     gMachine.memory = locals;                                                                         \
-    OperatorWithConstant<FusedOperator::name>(v, ip[3].b.d);                                          \
-    ip += 5;                                                                                          \
-    DISPATCH();                                                                                       \
+    Tail(name, 5);                                                                                    \
   }
+#define FUSED_LOCAL_K(name, Op) FUSED_LOCAL(K, name, 5, FUSED_OPERATOR_TAIL)
+#define FUSED_LOCAL_IF(name, Op) FUSED_LOCAL(IF, name, 6, FUSED_BRANCH_TAIL)
   RENV_FUSED_OPERATOR_LIST(FUSED_LOCAL_K)
+  RENV_FUSED_COMPARISON_LIST(FUSED_LOCAL_IF)
 #undef FUSED_LOCAL_K
+#undef FUSED_LOCAL_IF
+#undef FUSED_LOCAL
 
-  // OPT_LOADSINGLEVAR_R_S r0 s (FIELD_K, in the cursor's table) or OPT_LOADSINGLEVARG_R_S r0 s
-  // (GLOBAL_K); PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in s.
-#define FUSED_K(series, table, name, Op)                                                              \
-  fused_##series##_K_##name : {                                                                       \
+  // OPT_LOADSINGLEVAR_R_S r0 s (FIELD_, in the cursor's table) or OPT_LOADSINGLEVARG_R_S r0 s
+  // (GLOBAL_); PUSH_R r0; LOAD_R_N r0 k; <op> (then JMPF_R r0 l in the IF form), for a number in s.
+#define FUSED_READ(where, series, table, name, steps, Tail)                                           \
+  fused_##where##_##series##_##name : {                                                               \
     if (gMachine.stackIndex == kStackSize) UNFUSED();                                                 \
     Variable* v = NumberField<true>(table, ip[0], SLOT(ip[0]));                                       \
     if (!v) UNFUSED();                                                                                \
-    FUSED_STEPS(4);                                                                                   \
-    OperatorWithConstant<FusedOperator::name>(v, ip[2].b.d);                                          \
-    ip += 4;                                                                                          \
-    DISPATCH();                                                                                       \
+    FUSED_STEPS(steps);                                                                               \
+    Tail(name, 4);                                                                                    \
   }
-#define FUSED_FIELD_K(name, Op) FUSED_K(FIELD, gMachine.memory, name, Op)
-#define FUSED_GLOBAL_K(name, Op) FUSED_K(GLOBAL, gMachine.programMemory, name, Op)
+#define FUSED_FIELD_K(name, Op) FUSED_READ(FIELD, K, gMachine.memory, name, 4, FUSED_OPERATOR_TAIL)
+#define FUSED_GLOBAL_K(name, Op) FUSED_READ(GLOBAL, K, gMachine.programMemory, name, 4, FUSED_OPERATOR_TAIL)
+#define FUSED_FIELD_IF(name, Op) FUSED_READ(FIELD, IF, gMachine.memory, name, 5, FUSED_BRANCH_TAIL)
+#define FUSED_GLOBAL_IF(name, Op) FUSED_READ(GLOBAL, IF, gMachine.programMemory, name, 5, FUSED_BRANCH_TAIL)
   RENV_FUSED_OPERATOR_LIST(FUSED_FIELD_K)
   RENV_FUSED_OPERATOR_LIST(FUSED_GLOBAL_K)
+  RENV_FUSED_COMPARISON_LIST(FUSED_FIELD_IF)
+  RENV_FUSED_COMPARISON_LIST(FUSED_GLOBAL_IF)
 #undef FUSED_FIELD_K
 #undef FUSED_GLOBAL_K
-#undef FUSED_K
+#undef FUSED_FIELD_IF
+#undef FUSED_GLOBAL_IF
+#undef FUSED_READ
+#undef FUSED_OPERATOR_TAIL
+#undef FUSED_BRANCH_TAIL
 
   // MLOCAL; then the instruction after it, entered without a dispatch.
 fused_LOCAL_VAR:

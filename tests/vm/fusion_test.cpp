@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -181,6 +182,9 @@ TEST(Fusion, FusesTheCompilersRunsAndLeavesTheRestAlone) {
   while (original[static_cast<size_t>(s)].opcode != BC_MLOCAL) ++s;
   std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 15, s + 19, s + 24};
   EXPECT_EQ(fused, expected);
+  // n < 2 takes the JMPF_R after it; n - 1 is followed by no branch.
+  EXPECT_EQ(code[static_cast<size_t>(s + 2)].opcode, renv::vm::kFused_FIELD_IF_LT);
+  EXPECT_EQ(code[static_cast<size_t>(s + 10)].opcode, renv::vm::kFused_LOCAL_K_SUB);
   ASSERT_EQ(original[static_cast<size_t>(s + 2)].opcode, BC_OPT_LOADSINGLEVAR_R_S);  // the layout assumed
   ASSERT_EQ(original[static_cast<size_t>(s + 18)].opcode, BC_PUSH_R);
   ASSERT_EQ(original[static_cast<size_t>(s + 24)].opcode, BC_PUSH_R);
@@ -217,6 +221,87 @@ TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
   EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n4.5\n4.5\n22.5\n22.5\n2.5\n2.5\n1.5\n1.5\n")) << numbers.out;
   // and on registers: 7.5 + 3 through the stack, in r0 and in r4 (r1 keeping 3), then 3 + 3.
   EXPECT_NE(numbers.out.find("\n10.5\n10.5\n3\n10.5\n3\n6\n4.5\n"), std::string::npos) << numbers.out;
+}
+
+// For every comparison and every kind of read (global, field under the cursor, a call's local):
+// if g <cmp> k { print register 0, "taken" } then print register 0 and the flag through JMPT. With k = 7.5, k
+// below and above g's initial value, and NaN, each comparison both holds and fails.
+Program Branches(const std::function<void(Program&)>& initial) {
+  Program p;
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MPUSH);
+  p.Op(BC_OPT_MALS_S, p.S("g"));
+  initial(p);
+  p.Op(BC_OPT_MSSP_R, 0);
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 6, p.S("g"));
+  p.Op(BC_PUSH_R, 6);  // the argument of the call below, read back as the local "n"
+  int32_t call = p.Op(BC_LOAD_R_L, 9, 0);
+  p.Op(BC_CALL_R, 9, 1);
+  ProbeState(p);
+  p.Op(BC_END);
+  p.At(call).b.i = p.Here();
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+  for (uint16_t op : {BC_EQ, BC_NE, BC_LT, BC_GT, BC_LE, BC_GE}) {
+    for (double k : {7.5, 3.0, 9.0, std::nan("")}) {
+      for (int read = 0; read < 3; ++read) {
+        if (read == 0) p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
+        if (read == 1) {
+          p.Op(BC_MGLOBAL);
+          p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("g"));
+        }
+        if (read == 2) {
+          p.Op(BC_MLOCAL);
+          p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+        }
+        p.Op(BC_PUSH_R, 0);
+        p.LoadN(0, k);
+        p.Op(op);
+        int32_t branch = p.Op(BC_JMPF_R, 0, 0);
+        p.Print(0);  // register 0 holds the comparison's 1 (a print leaves it UNSET)
+        p.LoadS(5, "taken");
+        p.Print(5);
+        p.At(branch).b.i = p.Here();
+        p.Print(0);
+        int32_t onFlag = p.Op(BC_JMPT, 0);
+        p.LoadS(5, "flag clear");
+        p.Print(5);
+        p.At(onFlag).a.i = p.Here();
+      }
+    }
+  }
+  p.Op(BC_RET);
+  NumberLines(p);
+  return p;
+}
+
+TEST(Fusion, BranchesOnAComparisonGoWhereTheUnfusedRunGoes) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> initial;
+  };
+  const Case cases[] = {
+      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
+      {"NaN", [](Program& p) { p.LoadN(0, std::nan("")); }},
+      {"string", [](Program& p) { p.LoadS(0, "7.5"); }},
+      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p = Branches(c.initial);
+    RunResult fused = RunWith(p, true);
+    EXPECT_EQ(fused.status, 0) << fused.error;
+    ExpectSameRun(p);
+  }
+  // 7.5 == 7.5 holds for all three reads: 1, "taken"; then 7.5 == 3 fails: 0 and the flag clear.
+  RunResult numbers = RunWith(Branches(cases[0].initial), true);
+  std::string held = "1\ntaken\nUnset\n";
+  std::string failed = "0\nflag clear\n";
+  EXPECT_TRUE(numbers.out.starts_with(held + held + held + failed + failed + failed)) << numbers.out;
+  // Under a step limit the run stops where the unfused one does, inside a branching run too.
+  Program stepped = Branches(cases[0].initial);
+  for (uint64_t limit = 1; limit <= 40; ++limit) ExpectSameRun(stepped, limit);
+  for (uint64_t limit = 41; limit <= 1000; limit += 7) ExpectSameRun(stepped, limit);
 }
 
 TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
