@@ -37,28 +37,22 @@ unsigned InlineClassFor(size_t bytes) {
 }
 
 // A string key is copied into the entry's block, in the smallest class with room for it, or into
-// a malloc block of its own when it is too long for every class; a borrowed key is not copied.
-// Either way the entry points at its key, so that a lookup needs not know which.
-// Always inline: every parameter of every call comes through here with a borrowed key, and
-// inlined with a constant `borrow` it is just the entry's stores.
-[[gnu::always_inline]] inline HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data,
-                                                       bool borrow = false) {
+// a malloc block of its own when it is too long for every class. Either way the entry points at
+// its key, so that a lookup needs not know which (a borrowed key, HT_GetOrCreateEntryBorrowedPH,
+// is the caller's string itself).
+[[gnu::always_inline]] inline HashEntry* AllocateEntry(uint32_t hash, const char* str, int32_t key, void* data) {
   HashEntry* entry;
   if (!str) {
     entry = static_cast<HashEntry*>(SlabTake(kHT_IntegerKeyClass));
   } else {
     const char* pointed = str;
-    unsigned cls = kHT_BorrowedKeyClass;
-    size_t bytes = 0;
-    if (!borrow) {
-      bytes = std::strlen(str) + 1;
-      cls = InlineClassFor(bytes);
-      if (cls == kSlabClassCount) {
-        char* copy = static_cast<char*>(AllocateOrExit(bytes));
-        std::memcpy(copy, str, bytes);
-        pointed = copy;
-        cls = kHT_OwnedKeyClass;
-      }
+    size_t bytes = std::strlen(str) + 1;
+    unsigned cls = InlineClassFor(bytes);
+    if (cls == kSlabClassCount) {
+      char* copy = static_cast<char*>(AllocateOrExit(bytes));
+      std::memcpy(copy, str, bytes);
+      pointed = copy;
+      cls = kHT_OwnedKeyClass;
     }
     entry = static_cast<HashEntry*>(SlabTake(cls));
     char* tail = reinterpret_cast<char*>(entry);
@@ -253,17 +247,6 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
   return e;
 }
 
-// Appends a new entry for a key the caller found absent: only the chain's end is looked for.
-[[gnu::always_inline]] inline HashEntry* AppendAbsent(HashTable* ht, uint32_t hash, const char* str, int32_t key,
-                                                      bool borrow) {
-  uint32_t* link = EndLink(ht, hash);
-  HashEntry* e = AllocateEntry(hash, str, key, nullptr, borrow);
-  *link = HT_HandleOf(e);
-  ++ht->entries;
-  GrowIfLoaded(ht);
-  return e;
-}
-
 }  // namespace
 
 // --- Stamps -----------------------------------------------------------------------------------
@@ -394,11 +377,12 @@ HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
 }
 
 HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  return AppendAbsent(ht, hash, str, key, false);
-}
-
-HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  return AppendAbsent(ht, hash, str, key, true);
+  uint32_t* link = EndLink(ht, hash);
+  HashEntry* e = AllocateEntry(hash, str, key, nullptr);
+  *link = HT_HandleOf(e);
+  ++ht->entries;
+  GrowIfLoaded(ht);
+  return e;
 }
 
 // --- Lookup and deletion ----------------------------------------------------------------------

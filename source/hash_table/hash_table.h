@@ -253,19 +253,25 @@ inline bool HT_SameKey(const char* a, const char* b) {
 // handles, string entries by their stored hash first; a borrowed key is then matched by identity
 // (the program passes the same string of its image it was made with) before its bytes are
 // compared.
+// The entry of handle h (not 0) when its key is the string key (str, key) of hash `hash`, else null.
+[[gnu::always_inline]] inline HashEntry* HT_EntryWithStringKey(uint32_t h, uint32_t hash, const char* str,
+                                                               int32_t key) {
+  if (!HT_HandleHasStringKey(h)) return nullptr;
+  HashEntry* e = HT_EntryAt(h);
+  const char* bytes = reinterpret_cast<const char*>(e);
+  uint32_t stored;
+  std::memcpy(&stored, bytes + kHT_HashOffset, sizeof stored);
+  if (stored != hash || e->intKey != key) return nullptr;
+  const char* pointed;
+  std::memcpy(&pointed, bytes + kHT_KeyPointerOffset, sizeof pointed);
+  return pointed == str || HT_SameKey(pointed, str) ? e : nullptr;
+}
+
 // HT_FindPH for a string key (str not null), always inline: the interpreter's variable reads.
 [[gnu::always_inline]] inline HashEntry* HT_FindStringPH(const HashTable* ht, uint32_t hash, const char* str,
                                                          int32_t key) {
   for (uint32_t h = ht->buckets[HT_BucketOf(ht, hash)]; h; h = HT_EntryAt(h)->next) {
-    if (!HT_HandleHasStringKey(h)) continue;
-    HashEntry* e = HT_EntryAt(h);
-    const char* bytes = reinterpret_cast<const char*>(e);
-    uint32_t stored;
-    std::memcpy(&stored, bytes + kHT_HashOffset, sizeof stored);
-    if (stored != hash || e->intKey != key) continue;
-    const char* pointed;
-    std::memcpy(&pointed, bytes + kHT_KeyPointerOffset, sizeof pointed);
-    if (pointed == str || HT_SameKey(pointed, str)) return e;
+    if (HashEntry* e = HT_EntryWithStringKey(h, hash, str, key)) return e;
   }
   return nullptr;
 }
@@ -310,14 +316,31 @@ inline HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char
   return e ? e : HT_AppendAbsentPH(ht, hash, str, key);
 }
 
-// HT_GetOrCreateEntryPH, except that a new entry keeps `str` itself as its key instead of a copy:
-// str must stay unchanged while the entry lives (a string of the loaded program, which outlives
-// every table of its run).
-// Its slow half, as HT_AppendAbsentPH.
-HashEntry* HT_AppendAbsentBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key);
-inline HashEntry* HT_GetOrCreateEntryBorrowedPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
-  HashEntry* e = HT_FindStringPH(ht, hash, str, key);
-  return e ? e : HT_AppendAbsentBorrowedPH(ht, hash, str, key);
+void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
+
+// HT_GetOrCreateEntryPH for a string key, except that a new entry keeps `str` itself as its key
+// instead of a copy: str must stay unchanged while the entry lives (a string of the loaded program,
+// which outlives every table of its run). Inline, in one walk of the chain: every parameter of
+// every call is made here.
+[[gnu::always_inline]] inline HashEntry* HT_GetOrCreateEntryBorrowedPH(HashTable* ht, uint32_t hash, const char* str,
+                                                                       int32_t key) {
+  uint32_t* link = &ht->buckets[HT_BucketOf(ht, hash)];
+  for (uint32_t h = *link; h; h = *link) {
+    if (HashEntry* e = HT_EntryWithStringKey(h, hash, str, key)) return e;
+    link = &HT_EntryAt(h)->next;
+  }
+  // Absent: a new entry with zero storage at the chain's end, then the growth rule.
+  HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
+  char* bytes = reinterpret_cast<char*>(e);
+  std::memcpy(bytes + kHT_HashOffset, &hash, sizeof hash);
+  std::memcpy(bytes + kHT_KeyPointerOffset, &str, sizeof str);
+  std::memset(e->value, 0, kHT_ValueBytes);
+  e->intKey = key;
+  e->next = 0;
+  *link = HT_HandleOf(e);
+  uint64_t entries = static_cast<uint64_t>(++ht->entries);
+  if (5 * entries >= 3 * static_cast<uint64_t>(ht->size) && ht->size <= UINT32_MAX / 2) HT_Resize(ht, ht->size * 2);
+  return e;
 }
 
 // Calls fn(data) when the key is present. 1 = found, 0 = absent.

@@ -174,6 +174,34 @@ TEST(HashTableEntries, MillionEntriesWalkInBucketOrder) {
 
 namespace {
 
+TEST(HashTableEntries, BorrowedKeysBuildTheSameTableAsCopiedOnes) {
+  // 300 keys into 1 bucket: chains, every growth step, and keys met again. The borrowing form
+  // links, counts and grows as the copying form does, and adding an absent key keeps the stamp.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) names.push_back("k" + std::to_string(i * 7919 % 1000));
+  HashTable* copied = HT_Create(1);
+  HashTable* borrowed = HT_Create(1);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (const std::string& n : names) {
+      HashEntry* c = HT_GetOrCreateEntry(copied, n.c_str(), 0);
+      uint64_t stamp = HT_Stamp(borrowed);
+      HashEntry* b = HT_GetOrCreateEntryBorrowedPH(borrowed, HT_StringHash(n.c_str()), n.c_str(), 0);
+      EXPECT_EQ(HT_Stamp(borrowed), stamp);
+      EXPECT_STREQ(HT_KeyOf(b), HT_KeyOf(c));
+    }
+  }
+  EXPECT_EQ(HT_EntryCount(borrowed), HT_EntryCount(copied));
+  EXPECT_EQ(borrowed->size, copied->size);
+  EXPECT_EQ(HT_CheckInvariants(borrowed), nullptr);
+  HashEntry** a = HT_GetEntriesArray(copied);
+  HashEntry** b = HT_GetEntriesArray(borrowed);
+  for (int32_t i = 0; i < HT_EntryCount(copied); ++i) EXPECT_STREQ(HT_KeyOf(b[i]), HT_KeyOf(a[i])) << "at " << i;
+  std::free(a);
+  std::free(b);
+  HT_Free(copied, nullptr);
+  HT_Free(borrowed, nullptr);
+}
+
 TEST(HashTableEntries, BorrowedKeysAreTheCallersStringsAndAreNeverFreed) {
   // Static storage: freeing it (or keeping a copy that differs) would show at once under ASan.
   static char name[] = "param";
