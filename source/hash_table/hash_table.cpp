@@ -372,8 +372,10 @@ void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, 
   GrowIfLoaded(ht);
 }
 
+// One walk of the chain, out of line: the program's index assignments (t[i] = ...) come here.
 HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
-  return HT_GetOrCreateEntryPH(ht, HT_Hash(str, key), str, key);
+  bool added;
+  return FindOrAppend(ht, HT_Hash(str, key), str, key, nullptr, &added);
 }
 
 HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
