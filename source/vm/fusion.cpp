@@ -100,7 +100,8 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       return 0;
     }
     case renv::BC_MGLOBAL:
-      return left >= 2 && Is(code[1], renv::BC_MLOAD_S) ? kFused_GLOBAL_FIELD : 0;
+      if (left < 2 || !Is(code[1], renv::BC_MLOAD_S)) return 0;
+      return left >= 3 && Is(code[2], renv::BC_MPUSH) ? kFused_GLOBAL_TARGET : kFused_GLOBAL_FIELD;
     case renv::BC_PUSH_R: {
       if (left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i)
         return kFused_PUSH_CALL;

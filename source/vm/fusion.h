@@ -51,6 +51,7 @@ namespace renv::vm {
 //   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
 //   LOCAL_PARAM    MLOCAL; OPT_LOADPARAM_S s
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
+//   GLOBAL_TARGET  MGLOBAL; MLOAD_S s; MPUSH                 (an assignment's target)
 //   GLOBAL_PUSH    OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA
 //   PUSH_CALL      PUSH_R rA; LOAD_R_L rB l; CALL_R rB n
 //   REG_K_<op>     PUSH_R r0; LOAD_R_N r0 k; <op>            (register 0 Op k)
@@ -71,7 +72,7 @@ namespace renv::vm {
   X(FIELD_IF_GE, 5)                                                                         \
   X(GLOBAL_IF_EQ, 5) X(GLOBAL_IF_NE, 5) X(GLOBAL_IF_LT, 5) X(GLOBAL_IF_GT, 5) X(GLOBAL_IF_LE, 5) \
   X(GLOBAL_IF_GE, 5)                                                                        \
-  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
+  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_TARGET, 3) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
   X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
   X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \
   X(REG_K_GE, 3)                                                                            \

@@ -1168,6 +1168,23 @@ fused_GLOBAL_FIELD:
   ++ip;
   goto op_MLOAD_S;
 
+  // MGLOBAL; MLOAD_S s; MPUSH: the cursor on a global, saved for the assignment that follows. MLOAD_S
+  // snapshots the globals as the parent, which overwrites MGLOBAL's snapshot.
+fused_GLOBAL_TARGET: {
+  const Instruction& load = ip[1];
+  Variable* g = gMachine.programMemory;
+  if (g->type != TBL || gMachine.memoryStackIndex == kMemoryStackSize) UNFUSED();
+  HashEntry* e = FindFieldCached(SLOT(load), g->table, gMachine.stringHashes[load.a.i], gMachine.strings[load.a.i]);
+  if (!e) UNFUSED();
+  FUSED_STEPS(3);
+  SnapshotParent(g);
+  gMachine.memory = TableValue(e);
+  gMachine.memoryStack[gMachine.memoryStackIndex++] = gMachine.memory;
+  ++gMachine.memoryStackGeneration;
+  ip += 3;
+  DISPATCH();
+}
+
   // OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA.
 fused_GLOBAL_PUSH: {
   const Variable* g = gMachine.programMemory;

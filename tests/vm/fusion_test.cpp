@@ -352,6 +352,21 @@ TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
          p.Op(BC_MGLOBAL);
          p.Op(BC_MLOAD_S, p.S("absent"));
        }},
+      {"assignment to a missing global",
+       [](Program& p) {
+         p.Op(BC_MGLOBAL);
+         p.Op(BC_MLOAD_S, p.S("absent"));
+         p.Op(BC_MPUSH);
+       }},
+      {"assignment targets until the memory stack is full",
+       [](Program& p) {
+         p.Op(BC_MGLOBAL);
+         p.Op(BC_MADD_S, p.S("g"));
+         int32_t again = p.Op(BC_MGLOBAL);
+         p.Op(BC_MLOAD_S, p.S("g"));
+         p.Op(BC_MPUSH);
+         p.Op(BC_JMP, again);
+       }},
       {"call to a label outside the program",
        [](Program& p) {
          p.LoadN(1, 1);
@@ -372,6 +387,41 @@ TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
     EXPECT_NE(fused.error, "");
     ExpectSameRun(p);
   }
+}
+
+TEST(Fusion, AssignmentsToGlobalsLeaveTheCursorsOfTheUnfusedRun) {
+  // g = 1; then three times g = g * 2 as the compiler emits it, the last with the parent and the
+  // cursors probed; under every step limit through the whole program.
+  Program p;
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MPUSH);
+  p.Op(BC_OPT_MALS_S, p.S("g"));
+  p.LoadN(0, 1);
+  p.Op(BC_OPT_MSSP_R, 0);
+  for (int i = 0; i < 3; ++i) {
+    p.Op(BC_MGLOBAL);
+    p.Op(BC_MLOAD_S, p.S("g"));
+    p.Op(BC_MPUSH);
+    p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
+    p.Op(BC_PUSH_R, 0);
+    p.LoadN(0, 2);
+    p.Op(BC_MUL);
+    p.Op(BC_OPT_MSSP_R, 0);
+  }
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MLOAD_S, p.S("g"));
+  p.Op(BC_MPUSH);
+  p.Op(BC_MGET_R, 1);
+  p.Print(1);
+  ProbeState(p);
+  p.Op(BC_MPOP);
+  ProbeState(p);
+  p.Op(BC_END);
+  NumberLines(p);
+  RunResult fused = RunWith(p, true);
+  EXPECT_EQ(fused.status, 0) << fused.error;
+  EXPECT_EQ(fused.out.substr(0, 2), "8\n");
+  for (uint64_t limit = 0; limit <= static_cast<uint64_t>(p.Here()) + 2; ++limit) ExpectSameRun(p, limit);
 }
 
 TEST(Fusion, AJumpIntoARunRunsItsRest) {
