@@ -56,6 +56,15 @@ constexpr bool SeriesFollowOperatorList() {
   ++index;
   RENV_FUSED_COMPARISON_LIST(RENV_FUSED_BRANCH_CHECK)
 #undef RENV_FUSED_BRANCH_CHECK
+  index = 0;
+#define RENV_FUSED_STORE_CHECK(name, fn)                                        \
+  inOrder = inOrder && kFused_LOCAL_SET_##name == kFused_LOCAL_SET_ADD + index && \
+            kFused_FIELD_SET_##name == kFused_FIELD_SET_ADD + index &&            \
+            kFused_GLOBAL_SET_##name == kFused_GLOBAL_SET_ADD + index &&          \
+            kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + index;                  \
+  ++index;
+  RENV_FUSED_ARITHMETIC_LIST(RENV_FUSED_STORE_CHECK)
+#undef RENV_FUSED_STORE_CHECK
   return inOrder;
 }
 static_assert(SeriesFollowOperatorList());
@@ -72,11 +81,14 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       return UINT16_MAX;
     return OperatorIndex(code[at + 2].opcode);
   };
-  // The run of series `k` (a K run starting at code[0], its PUSH_R at code[at]) for operator op:
-  // the branching form of the series `branch` when the comparison is followed by JMPF_R r0.
-  auto withBranch = [&](uint16_t op, int32_t at, uint16_t k, uint16_t branch) -> uint16_t {
-    if (op >= kFirstComparison && left >= at + 4 && Is(code[at + 3], renv::BC_JMPF_R) && code[at + 3].a.i == 0)
-      return static_cast<uint16_t>(branch + op - kFirstComparison);
+  // The run of series `k` (a K run starting at code[0], its PUSH_R at code[at]) for operator op, or
+  // with the instruction after it: the IF series' for a comparison followed by JMPF_R r0, the SET
+  // series' for arithmetic followed by OPT_MSSP_R r0.
+  auto withFollower = [&](uint16_t op, int32_t at, uint16_t k, uint16_t branch, uint16_t store) -> uint16_t {
+    const Instruction* next = left >= at + 4 ? &code[at + 3] : nullptr;
+    if (!next || next->a.i != 0) return static_cast<uint16_t>(k + op);
+    if (op >= kFirstComparison && Is(*next, renv::BC_JMPF_R)) return static_cast<uint16_t>(branch + op - kFirstComparison);
+    if (op < kFirstComparison && Is(*next, renv::BC_OPT_MSSP_R)) return static_cast<uint16_t>(store + op);
     return static_cast<uint16_t>(k + op);
   };
   switch (first.opcode) {
@@ -84,18 +96,18 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       if (left < 2) return 0;
       if (Is(code[1], renv::BC_OPT_LOADSINGLEVAR_R_S)) {
         uint16_t op = code[1].a.i == 0 ? constantOperator(2) : UINT16_MAX;
-        if (op != UINT16_MAX) return withBranch(op, 2, kFused_LOCAL_K_ADD, kFused_LOCAL_IF_EQ);
+        if (op != UINT16_MAX) return withFollower(op, 2, kFused_LOCAL_K_ADD, kFused_LOCAL_IF_EQ, kFused_LOCAL_SET_ADD);
         return kFused_LOCAL_VAR;
       }
       if (Is(code[1], renv::BC_OPT_LOADPARAM_S)) return kFused_LOCAL_PARAM;
       return 0;
     case renv::BC_OPT_LOADSINGLEVAR_R_S: {
       uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
-      return op != UINT16_MAX ? withBranch(op, 1, kFused_FIELD_K_ADD, kFused_FIELD_IF_EQ) : 0;
+      return op != UINT16_MAX ? withFollower(op, 1, kFused_FIELD_K_ADD, kFused_FIELD_IF_EQ, kFused_FIELD_SET_ADD) : 0;
     }
     case renv::BC_OPT_LOADSINGLEVARG_R_S: {
       uint16_t op = first.a.i == 0 ? constantOperator(1) : UINT16_MAX;
-      if (op != UINT16_MAX) return withBranch(op, 1, kFused_GLOBAL_K_ADD, kFused_GLOBAL_IF_EQ);
+      if (op != UINT16_MAX) return withFollower(op, 1, kFused_GLOBAL_K_ADD, kFused_GLOBAL_IF_EQ, kFused_GLOBAL_SET_ADD);
       if (left >= 2 && Is(code[1], renv::BC_PUSH_R) && code[1].a.i == first.a.i) return kFused_GLOBAL_PUSH;
       return 0;
     }

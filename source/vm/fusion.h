@@ -35,10 +35,11 @@ namespace renv::vm {
 
 // The stack-form operators a constant can be fused with: the left operand is a variable, the right
 // one the number of the LOAD_R_N before the operator.
-#define RENV_FUSED_OPERATOR_LIST(X) \
-  X(ADD, OpAdd) X(SUB, OpSub) X(MUL, OpMul) X(DIV, OpDiv) X(MOD, OpMod) \
-  RENV_FUSED_COMPARISON_LIST(X)
-// Its comparisons, last in it: a run of one of them can also take the JMPF_R that tests its result.
+#define RENV_FUSED_OPERATOR_LIST(X) RENV_FUSED_ARITHMETIC_LIST(X) RENV_FUSED_COMPARISON_LIST(X)
+// Its arithmetic, first in it: a run of one of them can also take the OPT_MSSP_R r0 that stores its
+// result;
+#define RENV_FUSED_ARITHMETIC_LIST(X) X(ADD, OpAdd) X(SUB, OpSub) X(MUL, OpMul) X(DIV, OpDiv) X(MOD, OpMod)
+// and its comparisons, last in it, the JMPF_R that tests theirs.
 #define RENV_FUSED_COMPARISON_LIST(X) \
   X(EQ, OpEq) X(NE, OpNe) X(LT, OpLt) X(GT, OpGt) X(LE, OpLe) X(GE, OpGe)
 
@@ -48,6 +49,7 @@ namespace renv::vm {
 //   GLOBAL_K_<op>  OPT_LOADSINGLEVARG_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op>
 //   LOCAL_IF_<cmp> LOCAL_K_<cmp>; JMPF_R r0 l                 (and FIELD_IF_, GLOBAL_IF_ likewise:
 //                  the condition of an `if` or a loop, branching on the comparison itself)
+//   LOCAL_SET_<ar> LOCAL_K_<ar>; OPT_MSSP_R r0                (and FIELD_SET_, GLOBAL_SET_: x = y op k)
 //   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
 //   LOCAL_PARAM    MLOCAL; OPT_LOADPARAM_S s
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
@@ -72,6 +74,10 @@ namespace renv::vm {
   X(FIELD_IF_GE, 5)                                                                         \
   X(GLOBAL_IF_EQ, 5) X(GLOBAL_IF_NE, 5) X(GLOBAL_IF_LT, 5) X(GLOBAL_IF_GT, 5) X(GLOBAL_IF_LE, 5) \
   X(GLOBAL_IF_GE, 5)                                                                        \
+  X(LOCAL_SET_ADD, 6) X(LOCAL_SET_SUB, 6) X(LOCAL_SET_MUL, 6) X(LOCAL_SET_DIV, 6) X(LOCAL_SET_MOD, 6) \
+  X(FIELD_SET_ADD, 5) X(FIELD_SET_SUB, 5) X(FIELD_SET_MUL, 5) X(FIELD_SET_DIV, 5) X(FIELD_SET_MOD, 5) \
+  X(GLOBAL_SET_ADD, 5) X(GLOBAL_SET_SUB, 5) X(GLOBAL_SET_MUL, 5) X(GLOBAL_SET_DIV, 5)                \
+  X(GLOBAL_SET_MOD, 5)                                                                      \
   X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_TARGET, 3) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
   X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
   X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \

@@ -213,6 +213,13 @@ template <FusedOperator op>
   SetNumber(&gRegisters[0], NumericResult<op>(v->number, k));
   SnapshotParent(v);
 }
+// OPT_MSSP_R r0 after a fused run: the saved cursor's variable := register 0 (a number: nothing is
+// allocated), the cursor popped.
+[[gnu::always_inline]] inline void StoreRegisterZero() {
+  Variable* target = gMachine.memoryStack[--gMachine.memoryStackIndex];
+  CopyVariable(target, &gRegisters[0]);
+  SnapshotParent(target);
+}
 // The same for a comparison, returning whether it holds: what a JMPF_R r0 after the run would find
 // in register 0, taken from the comparison rather than read back from the register just written.
 template <FusedOperator op>
@@ -1096,12 +1103,23 @@ op_TRAP: {
   if (!flag) JUMP(ip[at].b.i);                                                \
   ip += (at) + 1;                                                             \
   DISPATCH()
+  // The same for arithmetic followed by OPT_MSSP_R r0 at ip[at]: the result stored through the
+  // saved cursor.
+#define FUSED_STORE_TAIL(name, at)                                            \
+  OperatorWithConstant<FusedOperator::name>(v, ip[(at) - 2].b.d);            \
+  StoreRegisterZero();                                                        \
+  ip += (at) + 1;                                                             \
+  DISPATCH()
+  // What the tails need beyond the run's own checks: a saved cursor to store through.
+#define FUSED_OPERATOR_TAIL_READY true
+#define FUSED_BRANCH_TAIL_READY true
+#define FUSED_STORE_TAIL_READY (gMachine.memoryStackIndex > 0)
 
   // MLOCAL; OPT_LOADSINGLEVAR_R_S r0 s; PUSH_R r0; LOAD_R_N r0 k; <op> (then JMPF_R r0 l in the
   // IF form), for a number in s.
 #define FUSED_LOCAL(series, name, steps, Tail)                                                        \
   fused_LOCAL_##series##_##name : {                                                                   \
-    if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize) UNFUSED();                 \
+    if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize || !Tail##_READY) UNFUSED(); \
     Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
     Variable* v = NumberField<false>(locals, ip[1], nullptr);                                         \
     if (!v) UNFUSED();                                                                                \
@@ -1111,17 +1129,20 @@ op_TRAP: {
   }
 #define FUSED_LOCAL_K(name, Op) FUSED_LOCAL(K, name, 5, FUSED_OPERATOR_TAIL)
 #define FUSED_LOCAL_IF(name, Op) FUSED_LOCAL(IF, name, 6, FUSED_BRANCH_TAIL)
+#define FUSED_LOCAL_SET(name, Op) FUSED_LOCAL(SET, name, 6, FUSED_STORE_TAIL)
   RENV_FUSED_OPERATOR_LIST(FUSED_LOCAL_K)
   RENV_FUSED_COMPARISON_LIST(FUSED_LOCAL_IF)
+  RENV_FUSED_ARITHMETIC_LIST(FUSED_LOCAL_SET)
 #undef FUSED_LOCAL_K
 #undef FUSED_LOCAL_IF
+#undef FUSED_LOCAL_SET
 #undef FUSED_LOCAL
 
   // OPT_LOADSINGLEVAR_R_S r0 s (FIELD_, in the cursor's table) or OPT_LOADSINGLEVARG_R_S r0 s
   // (GLOBAL_); PUSH_R r0; LOAD_R_N r0 k; <op> (then JMPF_R r0 l in the IF form), for a number in s.
 #define FUSED_READ(where, series, table, name, steps, Tail)                                           \
   fused_##where##_##series##_##name : {                                                               \
-    if (gMachine.stackIndex == kStackSize) UNFUSED();                                                 \
+    if (gMachine.stackIndex == kStackSize || !Tail##_READY) UNFUSED();                                \
     Variable* v = NumberField<true>(table, ip[0], SLOT(ip[0]));                                       \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(steps);                                                                               \
@@ -1133,15 +1154,25 @@ op_TRAP: {
 #define FUSED_GLOBAL_IF(name, Op) FUSED_READ(GLOBAL, IF, gMachine.programMemory, name, 5, FUSED_BRANCH_TAIL)
   RENV_FUSED_OPERATOR_LIST(FUSED_FIELD_K)
   RENV_FUSED_OPERATOR_LIST(FUSED_GLOBAL_K)
+#define FUSED_FIELD_SET(name, Op) FUSED_READ(FIELD, SET, gMachine.memory, name, 5, FUSED_STORE_TAIL)
+#define FUSED_GLOBAL_SET(name, Op) FUSED_READ(GLOBAL, SET, gMachine.programMemory, name, 5, FUSED_STORE_TAIL)
   RENV_FUSED_COMPARISON_LIST(FUSED_FIELD_IF)
   RENV_FUSED_COMPARISON_LIST(FUSED_GLOBAL_IF)
+  RENV_FUSED_ARITHMETIC_LIST(FUSED_FIELD_SET)
+  RENV_FUSED_ARITHMETIC_LIST(FUSED_GLOBAL_SET)
 #undef FUSED_FIELD_K
 #undef FUSED_GLOBAL_K
 #undef FUSED_FIELD_IF
 #undef FUSED_GLOBAL_IF
+#undef FUSED_FIELD_SET
+#undef FUSED_GLOBAL_SET
 #undef FUSED_READ
 #undef FUSED_OPERATOR_TAIL
 #undef FUSED_BRANCH_TAIL
+#undef FUSED_STORE_TAIL
+#undef FUSED_OPERATOR_TAIL_READY
+#undef FUSED_BRANCH_TAIL_READY
+#undef FUSED_STORE_TAIL_READY
 
   // MLOCAL; then the instruction after it, entered without a dispatch.
 fused_LOCAL_VAR:

@@ -304,6 +304,101 @@ TEST(Fusion, BranchesOnAComparisonGoWhereTheUnfusedRunGoes) {
   for (uint64_t limit = 41; limit <= 1000; limit += 7) ExpectSameRun(stepped, limit);
 }
 
+// For every arithmetic operator and every kind of read (global, field under the cursor, a call's
+// local): h = g <op> 3, as the compiler emits it, then h printed; then g = g + 1 on the very
+// variable read; and last a store with no saved cursor, which fails.
+Program Stores(const std::function<void(Program&)>& initial) {
+  Program p;
+  for (const char* name : {"g", "h"}) {
+    p.Op(BC_MGLOBAL);
+    p.Op(BC_MPUSH);
+    p.Op(BC_OPT_MALS_S, p.S(name));
+    if (name[0] == 'g') initial(p);
+    if (name[0] == 'h') p.LoadN(0, 0);
+    p.Op(BC_OPT_MSSP_R, 0);
+  }
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 6, p.S("g"));
+  p.Op(BC_PUSH_R, 6);
+  int32_t call = p.Op(BC_LOAD_R_L, 9, 0);
+  p.Op(BC_CALL_R, 9, 1);
+  ProbeState(p);
+  p.Op(BC_END);
+  p.At(call).b.i = p.Here();
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+  auto read = [&p](int kind) {
+    if (kind == 0) p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
+    if (kind == 1) {
+      p.Op(BC_MGLOBAL);
+      p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("g"));
+    }
+    if (kind == 2) {
+      p.Op(BC_MLOCAL);
+      p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+    }
+  };
+  for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD}) {
+    for (int kind = 0; kind < 3; ++kind) {
+      p.Op(BC_MGLOBAL);
+      p.Op(BC_MLOAD_S, p.S("h"));
+      p.Op(BC_MPUSH);
+      read(kind);
+      p.Op(BC_PUSH_R, 0);
+      p.LoadN(0, 3);
+      p.Op(op);
+      p.Op(BC_OPT_MSSP_R, 0);
+      p.Op(BC_OPT_LOADSINGLEVARG_R_S, 5, p.S("h"));
+      p.Print(5);
+    }
+  }
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MLOAD_S, p.S("g"));
+  p.Op(BC_MPUSH);
+  read(0);
+  p.Op(BC_PUSH_R, 0);
+  p.LoadN(0, 1);
+  p.Op(BC_ADD);
+  p.Op(BC_OPT_MSSP_R, 0);
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 5, p.S("g"));
+  p.Print(5);
+  read(0);
+  p.Op(BC_PUSH_R, 0);
+  p.LoadN(0, 1);
+  p.Op(BC_ADD);
+  p.Op(BC_OPT_MSSP_R, 0);
+  p.Op(BC_RET);
+  NumberLines(p);
+  return p;
+}
+
+TEST(Fusion, StoresOfAnOperatorsResultAreThoseOfTheUnfusedRun) {
+  struct Case {
+    const char* name;
+    std::function<void(Program&)> initial;
+  };
+  const Case cases[] = {
+      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
+      {"string", [](Program& p) { p.LoadS(0, "12"); }},
+      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
+      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program p = Stores(c.initial);
+    RunResult fused = RunWith(p, true);
+    EXPECT_EQ(fused.status, 1);
+    EXPECT_NE(fused.error.find("Memory stack is empty"), std::string::npos) << fused.error;
+    ExpectSameRun(p);
+  }
+  // h = 7.5 + 3, 7.5 - 3, ... for each read, then g = 7.5 + 1.
+  RunResult numbers = RunWith(Stores(cases[0].initial), true);
+  EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n10.5\n4.5\n4.5\n4.5\n22.5\n22.5\n22.5\n2.5\n2.5\n2.5\n"
+                                      "1.5\n1.5\n1.5\n8.5\n"))
+      << numbers.out;
+  Program stepped = Stores(cases[0].initial);
+  for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 40; limit += 3) ExpectSameRun(stepped, limit);
+}
+
 TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
   struct Case {
     const char* name;
