@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,12 @@ void CheckStamp(const HashTable* ht, const Found& before) {
   for (const auto& [key, e] : before.entries) Check(HT_GetEntry(ht, StringPart(key), key.second) == e);
 }
 
+// A copy of str that outlives every table, for the borrowing form.
+const char* Borrowable(const char* str) {
+  static std::set<std::string> names;
+  return names.insert(str).first->c_str();
+}
+
 }  // namespace
 
 // Every input takes milliseconds; one still running after 20 s is a stall, reported as a finding.
@@ -122,7 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         Check(HT_Delete(ht, str, part, nullptr) == static_cast<int>(model.erase(k)));
         break;
       case 3: {
-        HashEntry* e = HT_GetOrCreateEntryPH(ht, HT_Hash(str, part), str, part);
+        HashEntry* e = str && (op & 0x20) ? HT_GetOrCreateEntryBorrowedPH(ht, HT_Hash(str, part), Borrowable(str), part)
+                                          : HT_GetOrCreateEntryPH(ht, HT_Hash(str, part), str, part);
         if (!model.count(k)) {
           Check(e->data == nullptr);
           e->data = reinterpret_cast<void*>(next);
