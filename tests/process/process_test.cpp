@@ -129,6 +129,16 @@ class Program {
 
   void Signal(int signal) { kill(pid_, signal); }
 
+  // True while the main thread sleeps in a system call: for the line echoer, its wait for the next
+  // line. A signal sent while it still runs the instructions around the read would end the run at
+  // the next instruction instead, with no wait for the read to test.
+  bool Sleeping() const {
+    const std::string id = std::to_string(pid_);
+    const std::string stat = ReadFile("/proc/" + id + "/task/" + id + "/stat");
+    const size_t nameEnd = stat.rfind(')');  // the state follows the parenthesised name
+    return nameEnd != std::string::npos && nameEnd + 2 < stat.size() && stat[nameEnd + 2] == 'S';
+  }
+
   bool Running() {
     if (pid_ <= 0) return false;
     if (waitpid(pid_, &status_, WNOHANG) == 0) return true;
@@ -236,7 +246,7 @@ TEST(StopSignal, LetsTheCurrentInstructionFinish) {
   ASSERT_TRUE(program.assembled());
   program.Start(Output::kFile, /*inputPipe=*/true);
   program.WriteInput("first\n");
-  ASSERT_TRUE(WaitFor([&] { return program.Stdout() == "first\n"; }, 10));
+  ASSERT_TRUE(WaitFor([&] { return program.Stdout() == "first\n" && program.Sleeping(); }, 10));
   program.Signal(SIGTERM);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_TRUE(program.Running()) << "the line input was cut short";
@@ -252,7 +262,7 @@ TEST(StopSignal, SecondSignalEndsTheProcessAtOnce) {
   ASSERT_TRUE(program.assembled());
   program.Start(Output::kFile, /*inputPipe=*/true);
   program.WriteInput("first\n");
-  ASSERT_TRUE(WaitFor([&] { return program.Stdout() == "first\n"; }, 10));
+  ASSERT_TRUE(WaitFor([&] { return program.Stdout() == "first\n" && program.Sleeping(); }, 10));
   program.Signal(SIGHUP);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   program.Signal(SIGINT);
