@@ -238,8 +238,10 @@ inline void SlabGive(void* block) {
 // which arrays come from here (hash_table.cpp). Under AddressSanitizer every array is malloc's.
 
 constexpr size_t kBucketArrayMinBytes = 128;
-constexpr size_t kBucketArrayMaxBytes = 16 * kSlabBytes;
-constexpr unsigned kBucketArrayClassCount = 14;  // 128 B .. 1 MiB
+// The largest class fills a large page: from malloc such an array was 512 faults of 4 KiB, here it
+// is one (a table of 200,000 entries grows into it).
+constexpr size_t kBucketArrayMaxBytes = 32 * kSlabBytes;
+constexpr unsigned kBucketArrayClassCount = 15;  // 128 B .. 2 MiB
 static_assert(kBucketArrayMinBytes << (kBucketArrayClassCount - 1) == kBucketArrayMaxBytes);
 
 // A zeroed array of at least `bytes` (kBucketArrayMinBytes / 2 < bytes <= kBucketArrayMaxBytes),
