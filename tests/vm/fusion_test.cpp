@@ -109,15 +109,54 @@ Program Fib(int n) {
   return p;
 }
 
+// What a global starts as in a case: a number takes the fast paths, anything else the handlers.
+struct Initial {
+  const char* name;
+  std::function<void(Program&)> load;  // into register 0
+};
+
+// name = <initial>, as the compiler emits a global's assignment.
+void SetGlobal(Program& p, const char* name, const std::function<void(Program&)>& initial) {
+  p.Op(BC_MGLOBAL);
+  p.Op(BC_MPUSH);
+  p.Op(BC_OPT_MALS_S, p.S(name));
+  initial(p);
+  p.Op(BC_OPT_MSSP_R, 0);
+}
+
+// Calls the subroutine that follows with the global g as its argument, then probes the state and
+// ends; the subroutine starts by taking that argument as its local "n".
+void CallWithGAsLocalN(Program& p) {
+  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 6, p.S("g"));
+  p.Op(BC_PUSH_R, 6);
+  int32_t call = p.Op(BC_LOAD_R_L, 9, 0);
+  p.Op(BC_CALL_R, 9, 1);
+  ProbeState(p);
+  p.Op(BC_END);
+  p.At(call).b.i = p.Here();
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+}
+
+// The three reads a fused run starts with, into register 0: the global g (kind 0), g as a field
+// under the cursor (1) and the call's local n (2).
+void ReadIntoR0(Program& p, int kind) {
+  if (kind == 0) p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
+  if (kind == 1) {
+    p.Op(BC_MGLOBAL);
+    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("g"));
+  }
+  if (kind == 2) {
+    p.Op(BC_MLOCAL);
+    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+  }
+}
+
 // g = <initial>; then g OP k for every fused operator, as globals and as a field under the cursor;
 // `initial` decides whether the fast path applies (a number) or the handlers run (anything else).
 Program Operators(const std::function<void(Program&)>& initial) {
   Program p;
-  p.Op(BC_MGLOBAL);
-  p.Op(BC_MPUSH);
-  p.Op(BC_OPT_MALS_S, p.S("g"));
-  initial(p);
-  p.Op(BC_OPT_MSSP_R, 0);
+  SetGlobal(p, "g", initial);
   for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD, BC_EQ, BC_NE, BC_LT, BC_GT, BC_LE, BC_GE}) {
     for (uint16_t load : {BC_OPT_LOADSINGLEVARG_R_S, BC_OPT_LOADSINGLEVAR_R_S}) {
       p.Op(BC_MGLOBAL);
@@ -199,25 +238,21 @@ TEST(Fusion, RecursiveCallsGiveTheSameResultAndState) {
 }
 
 TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
-  struct Case {
-    const char* name;
-    std::function<void(Program&)> initial;
-  };
-  const Case cases[] = {
+  const Initial cases[] = {
       {"number", [](Program& p) { p.LoadN(0, 7.5); }},
       {"string", [](Program& p) { p.LoadS(0, "12"); }},
       {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
       {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
   };
-  for (const Case& c : cases) {
+  for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
-    Program p = Operators(c.initial);
+    Program p = Operators(c.load);
     RunResult fused = RunWith(p, true);
     EXPECT_EQ(fused.status, 0) << fused.error;
     ExpectSameRun(p);
   }
   // The fast path computes what the operators do: 7.5 + 3, 7.5 - 3, ...
-  RunResult numbers = RunWith(Operators(cases[0].initial), true);
+  RunResult numbers = RunWith(Operators(cases[0].load), true);
   EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n4.5\n4.5\n22.5\n22.5\n2.5\n2.5\n1.5\n1.5\n")) << numbers.out;
   // and on registers: 7.5 + 3 through the stack, in r0 and in r4 (r1 keeping 3), then 3 + 3.
   EXPECT_NE(numbers.out.find("\n10.5\n10.5\n3\n10.5\n3\n6\n4.5\n"), std::string::npos) << numbers.out;
@@ -228,32 +263,12 @@ TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
 // below and above g's initial value, and NaN, each comparison both holds and fails.
 Program Branches(const std::function<void(Program&)>& initial) {
   Program p;
-  p.Op(BC_MGLOBAL);
-  p.Op(BC_MPUSH);
-  p.Op(BC_OPT_MALS_S, p.S("g"));
-  initial(p);
-  p.Op(BC_OPT_MSSP_R, 0);
-  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 6, p.S("g"));
-  p.Op(BC_PUSH_R, 6);  // the argument of the call below, read back as the local "n"
-  int32_t call = p.Op(BC_LOAD_R_L, 9, 0);
-  p.Op(BC_CALL_R, 9, 1);
-  ProbeState(p);
-  p.Op(BC_END);
-  p.At(call).b.i = p.Here();
-  p.Op(BC_MLOCAL);
-  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+  SetGlobal(p, "g", initial);
+  CallWithGAsLocalN(p);
   for (uint16_t op : {BC_EQ, BC_NE, BC_LT, BC_GT, BC_LE, BC_GE}) {
     for (double k : {7.5, 3.0, 9.0, std::nan("")}) {
-      for (int read = 0; read < 3; ++read) {
-        if (read == 0) p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
-        if (read == 1) {
-          p.Op(BC_MGLOBAL);
-          p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("g"));
-        }
-        if (read == 2) {
-          p.Op(BC_MLOCAL);
-          p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-        }
+      for (int kind = 0; kind < 3; ++kind) {
+        ReadIntoR0(p, kind);
         p.Op(BC_PUSH_R, 0);
         p.LoadN(0, k);
         p.Op(op);
@@ -276,30 +291,26 @@ Program Branches(const std::function<void(Program&)>& initial) {
 }
 
 TEST(Fusion, BranchesOnAComparisonGoWhereTheUnfusedRunGoes) {
-  struct Case {
-    const char* name;
-    std::function<void(Program&)> initial;
-  };
-  const Case cases[] = {
+  const Initial cases[] = {
       {"number", [](Program& p) { p.LoadN(0, 7.5); }},
       {"NaN", [](Program& p) { p.LoadN(0, std::nan("")); }},
       {"string", [](Program& p) { p.LoadS(0, "7.5"); }},
       {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
   };
-  for (const Case& c : cases) {
+  for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
-    Program p = Branches(c.initial);
+    Program p = Branches(c.load);
     RunResult fused = RunWith(p, true);
     EXPECT_EQ(fused.status, 0) << fused.error;
     ExpectSameRun(p);
   }
   // 7.5 == 7.5 holds for all three reads: 1, "taken"; then 7.5 == 3 fails: 0 and the flag clear.
-  RunResult numbers = RunWith(Branches(cases[0].initial), true);
+  RunResult numbers = RunWith(Branches(cases[0].load), true);
   std::string held = "1\ntaken\nUnset\n";
   std::string failed = "0\nflag clear\n";
   EXPECT_TRUE(numbers.out.starts_with(held + held + held + failed + failed + failed)) << numbers.out;
   // Under a step limit the run stops where the unfused one does, inside a branching run too.
-  Program stepped = Branches(cases[0].initial);
+  Program stepped = Branches(cases[0].load);
   for (uint64_t limit = 1; limit <= 40; ++limit) ExpectSameRun(stepped, limit);
   for (uint64_t limit = 41; limit <= 1000; limit += 7) ExpectSameRun(stepped, limit);
 }
@@ -309,40 +320,15 @@ TEST(Fusion, BranchesOnAComparisonGoWhereTheUnfusedRunGoes) {
 // variable read; and last a store with no saved cursor, which fails.
 Program Stores(const std::function<void(Program&)>& initial) {
   Program p;
-  for (const char* name : {"g", "h"}) {
-    p.Op(BC_MGLOBAL);
-    p.Op(BC_MPUSH);
-    p.Op(BC_OPT_MALS_S, p.S(name));
-    if (name[0] == 'g') initial(p);
-    if (name[0] == 'h') p.LoadN(0, 0);
-    p.Op(BC_OPT_MSSP_R, 0);
-  }
-  p.Op(BC_OPT_LOADSINGLEVARG_R_S, 6, p.S("g"));
-  p.Op(BC_PUSH_R, 6);
-  int32_t call = p.Op(BC_LOAD_R_L, 9, 0);
-  p.Op(BC_CALL_R, 9, 1);
-  ProbeState(p);
-  p.Op(BC_END);
-  p.At(call).b.i = p.Here();
-  p.Op(BC_MLOCAL);
-  p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
-  auto read = [&p](int kind) {
-    if (kind == 0) p.Op(BC_OPT_LOADSINGLEVARG_R_S, 0, p.S("g"));
-    if (kind == 1) {
-      p.Op(BC_MGLOBAL);
-      p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("g"));
-    }
-    if (kind == 2) {
-      p.Op(BC_MLOCAL);
-      p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-    }
-  };
+  SetGlobal(p, "g", initial);
+  SetGlobal(p, "h", [](Program& q) { q.LoadN(0, 0); });
+  CallWithGAsLocalN(p);
   for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD}) {
     for (int kind = 0; kind < 3; ++kind) {
       p.Op(BC_MGLOBAL);
       p.Op(BC_MLOAD_S, p.S("h"));
       p.Op(BC_MPUSH);
-      read(kind);
+      ReadIntoR0(p, kind);
       p.Op(BC_PUSH_R, 0);
       p.LoadN(0, 3);
       p.Op(op);
@@ -354,14 +340,14 @@ Program Stores(const std::function<void(Program&)>& initial) {
   p.Op(BC_MGLOBAL);
   p.Op(BC_MLOAD_S, p.S("g"));
   p.Op(BC_MPUSH);
-  read(0);
+  ReadIntoR0(p, 0);
   p.Op(BC_PUSH_R, 0);
   p.LoadN(0, 1);
   p.Op(BC_ADD);
   p.Op(BC_OPT_MSSP_R, 0);
   p.Op(BC_OPT_LOADSINGLEVARG_R_S, 5, p.S("g"));
   p.Print(5);
-  read(0);
+  ReadIntoR0(p, 0);
   p.Op(BC_PUSH_R, 0);
   p.LoadN(0, 1);
   p.Op(BC_ADD);
@@ -372,30 +358,26 @@ Program Stores(const std::function<void(Program&)>& initial) {
 }
 
 TEST(Fusion, StoresOfAnOperatorsResultAreThoseOfTheUnfusedRun) {
-  struct Case {
-    const char* name;
-    std::function<void(Program&)> initial;
-  };
-  const Case cases[] = {
+  const Initial cases[] = {
       {"number", [](Program& p) { p.LoadN(0, 7.5); }},
       {"string", [](Program& p) { p.LoadS(0, "12"); }},
       {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
       {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
   };
-  for (const Case& c : cases) {
+  for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
-    Program p = Stores(c.initial);
+    Program p = Stores(c.load);
     RunResult fused = RunWith(p, true);
     EXPECT_EQ(fused.status, 1);
     EXPECT_NE(fused.error.find("Memory stack is empty"), std::string::npos) << fused.error;
     ExpectSameRun(p);
   }
   // h = 7.5 + 3, 7.5 - 3, ... for each read, then g = 7.5 + 1.
-  RunResult numbers = RunWith(Stores(cases[0].initial), true);
+  RunResult numbers = RunWith(Stores(cases[0].load), true);
   EXPECT_TRUE(numbers.out.starts_with("10.5\n10.5\n10.5\n4.5\n4.5\n4.5\n22.5\n22.5\n22.5\n2.5\n2.5\n2.5\n"
                                       "1.5\n1.5\n1.5\n8.5\n"))
       << numbers.out;
-  Program stepped = Stores(cases[0].initial);
+  Program stepped = Stores(cases[0].load);
   for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 40; limit += 3) ExpectSameRun(stepped, limit);
 }
 
