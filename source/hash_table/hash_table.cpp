@@ -60,8 +60,7 @@ unsigned InlineClassFor(size_t bytes) {
       std::memcpy(tail + kHT_InlineKeyOffset, str, bytes);
       pointed = tail + kHT_InlineKeyOffset;
     }
-    std::memcpy(tail + kHT_HashOffset, &hash, sizeof hash);
-    std::memcpy(tail + kHT_KeyPointerOffset, &pointed, sizeof pointed);
+    HT_SetStringKey(entry, hash, pointed);
   }
   std::memset(entry->value, 0, kHT_ValueBytes);
   entry->data = data;
@@ -217,14 +216,6 @@ void SplitBuckets(const uint32_t* old, uint32_t oldSize, uint32_t* fresh, int32_
   }
 }
 
-// Growth rule: double when the load reaches 0.6, in integers (5 * entries >= 3 * size) because a
-// double-precision test gives the opposite answer at exactly 0.6.
-void GrowIfLoaded(HashTable* ht) {
-  uint64_t entries = static_cast<uint64_t>(ht->entries);
-  if (5 * entries >= 3 * static_cast<uint64_t>(ht->size) && ht->size <= UINT32_MAX / 2)
-    HT_Resize(ht, ht->size * 2);
-}
-
 // Shrink rule: halve when the load falls below 0.25 and the half is still >= minSize.
 void ShrinkIfSparse(HashTable* ht) {
   uint32_t half = ht->size / 2;
@@ -243,7 +234,7 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
   *link = HT_HandleOf(e);
   ++ht->entries;
   *added = true;
-  GrowIfLoaded(ht);
+  HT_GrowIfLoaded(ht);
   return e;
 }
 
@@ -369,7 +360,7 @@ void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, 
   LinkAtHead(ht, HT_HandleOf(e), e, hash);
   ++ht->entries;
   HT_Restamp(ht);  // the key may have been there: a lookup now finds the new entry
-  GrowIfLoaded(ht);
+  HT_GrowIfLoaded(ht);
 }
 
 // One walk of the chain, out of line: the program's index assignments (t[i] = ...) come here.
@@ -383,7 +374,7 @@ HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int3
   HashEntry* e = AllocateEntry(hash, str, key, nullptr);
   *link = HT_HandleOf(e);
   ++ht->entries;
-  GrowIfLoaded(ht);
+  HT_GrowIfLoaded(ht);
   return e;
 }
 

@@ -145,6 +145,13 @@ inline uint32_t HT_HashOf(const HashEntry* entry) {
   return hash;
 }
 
+// Stores a string-keyed entry's hash and the key it points at, where the two readers above find them.
+[[gnu::always_inline]] inline void HT_SetStringKey(HashEntry* entry, uint32_t hash, const char* key) {
+  char* bytes = reinterpret_cast<char*>(entry);
+  std::memcpy(bytes + kHT_HashOffset, &hash, sizeof hash);
+  std::memcpy(bytes + kHT_KeyPointerOffset, &key, sizeof key);
+}
+
 // The entry after `entry` in its chain, and the first of bucket i (< size); null when none.
 inline HashEntry* HT_NextEntry(const HashEntry* entry) { return entry->next ? HT_EntryAt(entry->next) : nullptr; }
 inline HashEntry* HT_BucketHead(const HashTable* ht, uint32_t i) {
@@ -318,6 +325,14 @@ inline HashEntry* HT_GetOrCreateEntryPH(HashTable* ht, uint32_t hash, const char
 
 void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
 
+// The growth rule, applied after every addition: double when the load reaches 0.6, in integers
+// (5 * entries >= 3 * size) because a double-precision test gives the opposite answer at exactly 0.6.
+[[gnu::always_inline]] inline void HT_GrowIfLoaded(HashTable* ht) {
+  uint64_t entries = static_cast<uint64_t>(ht->entries);
+  if (5 * entries >= 3 * static_cast<uint64_t>(ht->size) && ht->size <= UINT32_MAX / 2)
+    HT_Resize(ht, ht->size * 2);
+}
+
 // HT_GetOrCreateEntryPH for a string key, except that a new entry keeps `str` itself as its key
 // instead of a copy: str must stay unchanged while the entry lives (a string of the loaded program,
 // which outlives every table of its run). Inline, in one walk of the chain: every parameter of
@@ -331,15 +346,13 @@ void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
   }
   // Absent: a new entry with zero storage at the chain's end, then the growth rule.
   HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
-  char* bytes = reinterpret_cast<char*>(e);
-  std::memcpy(bytes + kHT_HashOffset, &hash, sizeof hash);
-  std::memcpy(bytes + kHT_KeyPointerOffset, &str, sizeof str);
+  HT_SetStringKey(e, hash, str);
   std::memset(e->value, 0, kHT_ValueBytes);
   e->intKey = key;
   e->next = 0;
   *link = HT_HandleOf(e);
-  uint64_t entries = static_cast<uint64_t>(++ht->entries);
-  if (5 * entries >= 3 * static_cast<uint64_t>(ht->size) && ht->size <= UINT32_MAX / 2) HT_Resize(ht, ht->size * 2);
+  ++ht->entries;
+  HT_GrowIfLoaded(ht);
   return e;
 }
 
