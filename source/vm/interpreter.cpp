@@ -213,13 +213,6 @@ template <FusedOperator op>
   SetNumber(&gRegisters[0], NumericResult<op>(v->number, k));
   SnapshotParent(v);
 }
-// OPT_MSSP_R r0 after a fused run: the saved cursor's variable := register 0 (a number: nothing is
-// allocated), the cursor popped.
-[[gnu::always_inline]] inline void StoreRegisterZero() {
-  Variable* target = gMachine.memoryStack[--gMachine.memoryStackIndex];
-  CopyVariable(target, &gRegisters[0]);
-  SnapshotParent(target);
-}
 // The same for a comparison, returning whether it holds: what a JMPF_R r0 after the run would find
 // in register 0, taken from the comparison rather than read back from the register just written.
 template <FusedOperator op>
@@ -229,6 +222,13 @@ template <FusedOperator op>
   SetNumber(&gRegisters[0], holds ? 1.0 : 0.0);
   SnapshotParent(v);
   return holds;
+}
+// OPT_MSSP_R r0 after a fused run: the saved cursor's variable := register 0 (a number: nothing is
+// allocated), the cursor popped.
+[[gnu::always_inline]] inline void StoreRegisterZero() {
+  Variable* target = gMachine.memoryStack[--gMachine.memoryStackIndex];
+  CopyVariable(target, &gRegisters[0]);
+  SnapshotParent(target);
 }
 
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
