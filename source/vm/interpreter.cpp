@@ -127,8 +127,8 @@ int Shutdown(int32_t startTime) {
   for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
     HT_FreeReleasing(gMachine.callStack[f].table, DropTableEntry);
     gMachine.callStack[f].table = nullptr;
-    ClearVariable(&gMachine.callStack[f].locals);
   }
+  for (int32_t f = 0; f < gMachine.callStackHighWater; ++f) ClearVariable(&gMachine.callStack[f].locals);
   gMachine.callStackIndex = 0;
   for (int32_t i = 0; i < gMachine.iteratorHighWater && i < kIteratorStackSize; ++i) {
     if (gMachine.iteratorStack[i]) FreeIterator(gMachine.iteratorStack[i]);
@@ -831,6 +831,7 @@ op_CALL_R: {
   if (target < 0 || target > gMachine.instructionCount) FAIL("Label %d is outside the program (BC_CALL_R)", target);
   if (gMachine.callStackIndex == kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
   CallFrame* frame = &gMachine.callStack[gMachine.callStackIndex];
+  ReleaseString(&frame->locals);  // a cursor left on an earlier call's `locals` may have written it
   HashTable* t = AcquireLocalTable(ip->b.i);
   if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
   frame->returnIndex = static_cast<int32_t>(ip - code);
@@ -838,7 +839,7 @@ op_CALL_R: {
   frame->table = t;
   frame->locals.type = TBL;
   frame->locals.table = t;
-  ++gMachine.callStackIndex;
+  if (++gMachine.callStackIndex > gMachine.callStackHighWater) gMachine.callStackHighWater = gMachine.callStackIndex;
   JUMP(target);
 }
 

@@ -18,6 +18,7 @@ void ResetRunState() {
   m.stackIndex = 0;
   m.stackHighWater = 0;
   m.callStackIndex = 0;
+  m.callStackHighWater = 0;
   m.memory = nullptr;
   m.memoryParent.type = UNSET;
   m.memoryParentSource = nullptr;

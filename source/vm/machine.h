@@ -92,6 +92,9 @@ struct Machine {
   int32_t stackIndex;      // values on the stack; the top is gStack[stackIndex - 1]
   int32_t stackHighWater;  // slots at or above it have never been written in this run
   int32_t callStackIndex;
+  // Frames at or above it have not been entered in this run. A cursor left on a returned call's
+  // `locals` may write a string there, which the next call at that depth or the end frees.
+  int32_t callStackHighWater;
   int32_t memoryStackIndex;
   // With the depth, tells whether the memoryStack slots below the top are still what they were
   // (reclaim.cpp's index of the saved cursors): every push adds one, and so does every other write

@@ -7,7 +7,8 @@
 //
 //  1. Registers, value-stack slots, call frames' `locals` and the program memory variable are
 //     static or live for the whole run. A pop moves the value out and leaves the slot UNSET, a
-//     push frees whatever a cursor wrote into a dead slot, and BC_RET clears the frame's `locals`,
+//     push frees whatever a cursor wrote into a dead slot, and BC_RET clears the frame's `locals`
+//     (the next call at that depth, or the end of the run, frees what a cursor wrote there since),
 //     so a cursor on any of them sees a valid (if stale) place.
 //  2. A table's values live in its entries, which never move. Every entry a table lets go of
 //     during a run goes through ReleaseTableEntry: an entry whose value the cursor or a saved

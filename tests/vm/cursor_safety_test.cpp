@@ -104,6 +104,30 @@ TEST(CursorSafety, CursorIntoAReturnedCallsLocals) {
   EXPECT_EQ(r.out, "0\nafter return\n0\nlocal\n");
 }
 
+TEST(CursorSafety, StringsWrittenIntoAReturnedCallsLocalsAreFreed) {
+  // The cursor stays on the frame's `locals` after the return; a string written there is freed by
+  // the next call at that depth, and the last one at the end of the run (a leak under ASan).
+  // Each string is made by a concatenation, so that no stale copy of its pointer hides a leak.
+  Program s;
+  int32_t label = s.Op(BC_LOAD_R_L, 6, 0);
+  for (const char* text : {"first", "second", "third", "fourth"}) {
+    s.Op(BC_CALL_R, 6, 1);
+    s.LoadS(2, text);
+    s.LoadS(3, " string");
+    s.Op(BC_ADD_R_R, 2, 3);
+    s.Op(BC_MSET_R, 2);
+    s.Op(BC_CLR_R, 2);
+  }
+  s.Op(BC_MGET_R, 1);
+  s.Print(1);
+  s.Op(BC_END);
+  s.At(label).b.i = s.Op(BC_MLOCAL);
+  s.Op(BC_RET);
+  RunResult r = Execute(s);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "fourth string\n");
+}
+
 TEST(CursorSafety, CursorOnAPoppedStackSlot) {
   Program p;
   p.Op(BC_PUSH_S, p.S("a"));
