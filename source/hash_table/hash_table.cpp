@@ -482,6 +482,13 @@ void HT_AddEntry(HashTable* ht, HashEntry* entry) {
   HT_Restamp(ht);
 }
 
+void HT_AppendEntry(HashTable* ht, HashEntry* entry) {
+  entry->next = 0;
+  *EndLink(ht, HT_HashOf(entry)) = HT_HandleOf(entry);
+  ++ht->entries;
+  HT_GrowIfLoaded(ht);
+}
+
 int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
   uint32_t handle = HT_HandleOf(entry);
   uint32_t* link = &ht->buckets[HT_BucketOf(ht, HT_HashOf(entry))];

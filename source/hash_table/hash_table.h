@@ -337,6 +337,18 @@ void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
 // instead of a copy: str must stay unchanged while the entry lives (a string of the loaded program,
 // which outlives every table of its run). Inline, in one walk of the chain: every parameter of
 // every call is made here.
+// A detached entry for the string key (str, key) of hash `hash` that keeps `str` itself as its key,
+// under the same condition as above, with zero storage. Link it with HT_AppendEntry or
+// HT_AddEntry; free it with HT_FreeEntry while it is in no table.
+[[gnu::always_inline]] inline HashEntry* HT_NewBorrowedEntry(uint32_t hash, const char* str, int32_t key) {
+  HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
+  HT_SetStringKey(e, hash, str);
+  std::memset(e->value, 0, kHT_ValueBytes);
+  e->intKey = key;
+  e->next = 0;
+  return e;
+}
+
 [[gnu::always_inline]] inline HashEntry* HT_GetOrCreateEntryBorrowedPH(HashTable* ht, uint32_t hash, const char* str,
                                                                        int32_t key) {
   uint32_t* link = &ht->buckets[HT_BucketOf(ht, hash)];
@@ -344,12 +356,8 @@ void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
     if (HashEntry* e = HT_EntryWithStringKey(h, hash, str, key)) return e;
     link = &HT_EntryAt(h)->next;
   }
-  // Absent: a new entry with zero storage at the chain's end, then the growth rule.
-  HashEntry* e = static_cast<HashEntry*>(SlabTake(kHT_BorrowedKeyClass));
-  HT_SetStringKey(e, hash, str);
-  std::memset(e->value, 0, kHT_ValueBytes);
-  e->intKey = key;
-  e->next = 0;
+  // Absent: a new entry at the chain's end, then the growth rule.
+  HashEntry* e = HT_NewBorrowedEntry(hash, str, key);
   *link = HT_HandleOf(e);
   ++ht->entries;
   HT_GrowIfLoaded(ht);
@@ -435,6 +443,10 @@ void HT_FreeEntry(HashEntry* entry);
 // Links an entry made by this module (HT_NewEntry, or one taken out with HT_RemoveEntry) at the
 // head of its bucket's chain and counts it.
 void HT_AddEntry(HashTable* ht, HashEntry* entry);
+// Links such an entry, whose key the table does not hold, at the END of its chain, counts it and
+// applies the growth rule: the table becomes what adding the key with HT_GetOrCreateEntry(PH) or
+// HT_GetOrCreateEntryBorrowedPH would have made it, with this entry as the key's. The stamp stays.
+void HT_AppendEntry(HashTable* ht, HashEntry* entry);
 // Unlinks that very entry (by identity) from its bucket's chain and uncounts it. Frees nothing.
 // 1 = removed, 0 = not found there.
 int HT_RemoveEntry(HashTable* ht, HashEntry* entry);

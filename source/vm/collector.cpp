@@ -1,7 +1,8 @@
 // The table allocator and the mark-and-sweep collector.
 //
 // Roots: the registers; every active call frame's local table (walked even when marked: local
-// tables are not registered, so their mark is never cleared) and its `locals` variable; the value
+// tables are not registered, so their mark is never cleared), or the fields its frame keeps while
+// the table is not made (vm/frame_locals.h), and its `locals` variable; the value
 // stack; the program memory; the saved cursors and the cursor; the table of every live iterator
 // (also those in slots above the current one, which a later BC_IPUSH makes current again); and the
 // two places that hold tables under construction (a deep copy, a local table being adopted).
@@ -113,6 +114,16 @@ void MarkValuesOf(const HashTable* t) {
   });
 }
 
+// Marks the tables a call frame's locals refer to: its table's values, or the fields its frame
+// keeps while the table is not made (vm/frame_locals.h).
+void MarkFrameValues(const CallFrame& frame) {
+  if (frame.table) {
+    MarkValuesOf(frame.table);
+    return;
+  }
+  for (uint32_t i = 0; i < frame.fieldCount; ++i) MarkVariable(TableValue(frame.fields[i]));
+}
+
 void DrainMarkStack() {
   while (!sMarkStack.empty()) {
     HashTable* t = sMarkStack.back();
@@ -132,7 +143,7 @@ void RecoverFromMarkOverflow() {
       DrainMarkStack();
     }
     for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-      MarkValuesOf(gMachine.callStack[f].table);
+      MarkFrameValues(gMachine.callStack[f]);
       DrainMarkStack();
     }
     if (sAdoptRoot) MarkValuesOf(sAdoptRoot);
@@ -143,10 +154,14 @@ void RecoverFromMarkOverflow() {
 void MarkRoots() {
   for (const Variable& r : gRegisters) MarkVariable(&r);
   for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-    HashTable* t = gMachine.callStack[f].table;
-    t->marked = 1;
-    PushMarked(t);
-    MarkVariable(&gMachine.callStack[f].locals);
+    const CallFrame& frame = gMachine.callStack[f];
+    if (HashTable* t = frame.table) {
+      t->marked = 1;
+      PushMarked(t);
+    } else {
+      MarkFrameValues(frame);
+    }
+    MarkVariable(&frame.locals);
   }
   for (int32_t i = 0; i < gMachine.stackIndex; ++i) MarkVariable(&gStack[i]);
   MarkVariable(gMachine.programMemory);

@@ -78,7 +78,7 @@ void RuntimeError(const char* format, ...) {
   const char* file = NameOrEmpty(SourceFileOf(at));
   text.Append("%s:%d", file, SourceLineOf(at));
   for (int32_t f = gMachine.callStackIndex - 1; f >= 0 && f >= gMachine.callStackIndex - kMaxReportedCalls; --f) {
-    int32_t site = gMachine.callStack[f].returnIndex;
+    int32_t site = static_cast<int32_t>(gMachine.callStack[f].returnSite - gMachine.instructions);
     const char* siteFile = NameOrEmpty(SourceFileOf(site));
     if (std::strcmp(siteFile, file) != 0) {
       text.Append(", %s:%d", siteFile, SourceLineOf(site));

@@ -14,8 +14,8 @@
 //     run (the places are tables, the value is a number, the stack has room, ...). Otherwise it
 //     runs the first instruction's own handler, and the rest follow one by one: errors, their
 //     texts and the instruction they name are those of the unfused run.
-//   - Every effect of the run is reproduced: the registers, the stack and its high-water mark, the
-//     slot a pop leaves behind, the memory cursor and the parent snapshot of the last access.
+//   - Every effect of the run is reproduced: the registers, the stack and the slot a pop leaves
+//     behind, the memory cursor and the parent snapshot of the last access.
 //   - Under a step limit a fused instruction spends one step per instruction of its run, and runs
 //     unfused when fewer steps are left than it has instructions, so the limit stops a program at
 //     the same instruction with or without fusion.

@@ -24,6 +24,7 @@
 #include "vm/dump.h"
 #include "vm/errors.h"
 #include "vm/field_cache.h"
+#include "vm/frame_locals.h"
 #include "vm/fusion.h"
 #include "vm/machine.h"
 #include "vm/math_ops.h"
@@ -125,11 +126,16 @@ int Shutdown(int32_t startTime) {
 
   // Open calls, live iterators, the pools and the kept variables: nothing outlives the run.
   for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-    HT_FreeReleasing(gMachine.callStack[f].table, DropTableEntry);
-    gMachine.callStack[f].table = nullptr;
+    CallFrame& frame = gMachine.callStack[f];
+    if (frame.table)
+      HT_FreeReleasing(frame.table, DropTableEntry);
+    else
+      DropFrameFields(&frame);
+    frame.table = nullptr;
   }
   for (int32_t f = 0; f < gMachine.callStackHighWater; ++f) ClearVariable(&gMachine.callStack[f].locals);
   gMachine.callStackIndex = 0;
+  gMachine.nextFrame = gMachine.callStack;
   for (int32_t i = 0; i < gMachine.iteratorHighWater && i < kIteratorStackSize; ++i) {
     if (gMachine.iteratorStack[i]) FreeIterator(gMachine.iteratorStack[i]);
     gMachine.iteratorStack[i] = nullptr;
@@ -151,9 +157,13 @@ int Shutdown(int32_t startTime) {
 template <bool kCached>
 [[gnu::always_inline]] inline Variable* NumberField(const Variable* table, const Instruction& read,
                                                     [[maybe_unused]] FieldCacheSlot* slot) {
-  if (table->type != TBL) return nullptr;
-  uint32_t hash = gMachine.stringHashes[read.b.i];
   const char* name = gMachine.strings[read.b.i];
+  if (table->type != TBL) {
+    if (table->type != kUnmadeTable) return nullptr;
+    Variable* v = FindFrameField(FrameOf(table), name);
+    return v && v->type == NUM ? v : nullptr;
+  }
+  uint32_t hash = gMachine.stringHashes[read.b.i];
   HashEntry* e;
   if constexpr (kCached)
     e = FindFieldCached(slot, table->table, hash, name);
@@ -196,13 +206,10 @@ constexpr double NumericResult(double a, double b) {
   if constexpr (op >= EQ) return Holds<op>(a, b) ? 1.0 : 0.0;
 }
 
-// What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET (freeing
-// whatever a cursor wrote into it while it was dead) and the high-water mark.
-[[gnu::always_inline]] inline void PushedAndPopped() {
-  int32_t top = gMachine.stackIndex;
-  ClearVariable(&gStack[top]);
-  if (top + 1 > gMachine.stackHighWater) gMachine.stackHighWater = top + 1;
-}
+// What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET, freeing
+// whatever a cursor wrote into it while it was dead. The high-water mark need not move: the slot
+// above it that the push would have written holds UNSET again, as every slot above it does.
+[[gnu::always_inline]] inline void PushedAndPopped() { ClearVariable(&gStack[gMachine.stackIndex]); }
 
 // The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
 // the fused runs (vm/fusion.h) perform it after reading v: the pushed slot is popped again and
@@ -330,6 +337,15 @@ void Interpret() {
     RuntimeError(__VA_ARGS__);  \
     goto stopped;               \
   } while (0)
+// The cursor's variable m must be a table (a frame's unmade table is made now, see
+// vm/frame_locals.h); otherwise the opcode fails with the message.
+#define NEED_TABLE(m, ...)                                  \
+  do {                                                      \
+    if (__builtin_expect(!AsTable(m), 0)) {                 \
+      if (gOutOfMemory) goto out_of_memory;                 \
+      FAIL(__VA_ARGS__);                                    \
+    }                                                       \
+  } while (0)
 // Pops the left operand of a stack-form operator; register 0 holds the right one.
 #define STACK_FORM(Op, name)                                          \
   do {                                                                \
@@ -359,6 +375,7 @@ op_RTE_R:
   FAIL("Invalid operation (BC_RTE_R)");
 
 op_MDUMP:
+  if (gMachine.memory && gMachine.memory->type == kUnmadeTable && !AsTable(gMachine.memory)) goto out_of_memory;
   DumpMemory(gMachine.memory);
   NEXT_ALLOCATED();
 
@@ -370,13 +387,16 @@ op_SDUMP:
   DumpStack(gStack, gMachine.stackIndex);
   NEXT();
 
-op_MADD_S:
-  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
-  HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0);  // a new field: UNSET
+op_MADD_S: {
+  Variable* m = gMachine.memory;
+  if (m->type == kUnmadeTable && FindOrMakeFrameField(FrameOf(m), HASH_A, STR_A)) NEXT();  // a new field: UNSET
+  NEED_TABLE(m, "Can't add identifier '%s', parent is not a table (BC_MADD_S)", STR_A);
+  HT_GetOrCreateEntryBorrowedPH(m->table, HASH_A, STR_A, 0);  // a new field: UNSET
   NEXT_ALLOCATED();
+}
 
 op_MADD_N:
-  if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
+  NEED_TABLE(gMachine.memory, "Can't add index %d, parent is not a table (BC_MADD_N)", ip->a.i);
   // A new field is UNSET.
   HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i);
   NEXT_ALLOCATED();
@@ -385,7 +405,8 @@ op_MADD_R: {
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MADD_R)");
   RegisterKey k = KeyOf(r);
-  if (gMachine.memory->type != TBL) {
+  if (!AsTable(gMachine.memory)) {
+    if (gOutOfMemory) goto out_of_memory;
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_MADD_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_MADD_R)", k.key);
   }
@@ -406,13 +427,17 @@ op_MADD_R: {
   } while (0)
 
 op_OPT_MALS_S: {
-  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
-  Variable* field = TableValue(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  Variable* m = gMachine.memory;
+  Variable* field = m->type == kUnmadeTable ? FindOrMakeFrameField(FrameOf(m), HASH_A, STR_A) : nullptr;
+  if (!field) {
+    NEED_TABLE(m, "Can't add identifier '%s', parent is not a table (BC_OPT_MALS_S)", STR_A);
+    field = TableValue(HT_GetOrCreateEntryBorrowedPH(m->table, HASH_A, STR_A, 0));
+  }
   MALS_FINISH(field, "BC_OPT_MALS_S");
 }
 
 op_OPT_MALS_N: {
-  if (gMachine.memory->type != TBL) FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_N)", ip->a.i);
+  NEED_TABLE(gMachine.memory, "Can't add index %d, parent is not a table (BC_OPT_MALS_N)", ip->a.i);
   Variable* field = TableValue(HT_GetOrCreateEntryPH(gMachine.memory->table, HT_Hash(nullptr, ip->a.i), nullptr, ip->a.i));
   MALS_FINISH(field, "BC_OPT_MALS_N");
 }
@@ -421,7 +446,8 @@ op_OPT_MALS_R: {
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_OPT_MALS_R)");
   RegisterKey k = KeyOf(r);
-  if (gMachine.memory->type != TBL) {
+  if (!AsTable(gMachine.memory)) {
+    if (gOutOfMemory) goto out_of_memory;
     if (k.str) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_MALS_R)", k.str);
     FAIL("Can't add index %d, parent is not a table (BC_OPT_MALS_R)", k.key);
   }
@@ -431,21 +457,29 @@ op_OPT_MALS_R: {
 
 op_MLOAD_S: {
   Variable* m = gMachine.memory;
-  if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
-  SnapshotParent(m);
-  HashEntry* e = FindFieldCached(SLOT(*ip), m->table, HASH_A, STR_A);
-  if (!e) {
+  Variable* field;
+  if (m->type == TBL) {
+    SnapshotParent(m);
+    HashEntry* e = FindFieldCached(SLOT(*ip), m->table, HASH_A, STR_A);
+    field = e ? TableValue(e) : nullptr;
+  } else if (m->type == kUnmadeTable) {
+    SnapshotParent(m);
+    field = FindFrameField(FrameOf(m), STR_A);
+  } else {
+    FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_S)", STR_A);
+  }
+  if (!field) {
     gMachine.memory = nullptr;
     FAIL("Identifier '%s' not found (BC_MLOAD_S)", STR_A);
   }
-  gMachine.memory = TableValue(e);
+  gMachine.memory = field;
   NEXT();
 }
 
 op_MLOAD_N: {
   Variable* m = gMachine.memory;
   int32_t key = ip->a.i;
-  if (m->type != TBL) FAIL("Can't load index %d, parent is not a table (BC_MLOAD_N)", key);
+  NEED_TABLE(m, "Can't load index %d, parent is not a table (BC_MLOAD_N)", key);
   SnapshotParent(m);
   HashEntry* e = HT_FindPH(m->table, HT_Hash(nullptr, key), nullptr, key);
   if (!e) {
@@ -466,7 +500,8 @@ op_MLOAD_R: {
   }
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MLOAD_R)");
   RegisterKey k = KeyOf(r);
-  if (m->type != TBL) {
+  if (!AsTable(m)) {
+    if (gOutOfMemory) goto out_of_memory;
     if (k.str) FAIL("Can't load identifier '%s', parent is not a table (BC_MLOAD_R)", k.str);
     FAIL("Can't load index %d, parent is not a table (BC_MLOAD_R)", k.key);
   }
@@ -522,6 +557,7 @@ op_OPT_MSSP_R: {
 
 op_MGET_R: {
   Variable* m = gMachine.memory;
+  if (m->type == kUnmadeTable && !AsTable(m)) goto out_of_memory;
   if (m->type == TBL) NoteLocalsEscape(m);
   CopyVariable(&R(ip->a.i), m);
   NEXT_ALLOCATED();
@@ -742,11 +778,21 @@ op_NEWTBL_R: {
 op_LOADPARENT_R: {
   // The parent table, unless it is the global table or the innermost call's local table.
   Variable* r = &R(ip->a.i);
+  if (gMachine.memoryParent.type == kUnmadeTable) {
+    // A frame's table that is not made: the innermost call's yields nothing, as its table would;
+    // an outer call's is made, to be handed out.
+    CallFrame* f = FrameOf(gMachine.memoryParentSource);
+    if (f == TopFrame()) {
+      ClearVariable(r);
+      NEXT();
+    }
+    if (!MakeFrameTable(f)) goto out_of_memory;
+  }
   const Variable parent = gMachine.memoryParent;
   bool isTable = parent.type == TBL;
   if (isTable && gMachine.programMemory->type == TBL && parent.table == gMachine.programMemory->table) isTable = false;
   if (isTable && gMachine.callStackIndex > 0) {
-    const CallFrame& inner = gMachine.callStack[gMachine.callStackIndex - 1];
+    const CallFrame& inner = *TopFrame();
     if (parent.table == inner.table || (inner.locals.type == TBL && parent.table == inner.locals.table)) isTable = false;
   }
   if (!isTable) {
@@ -788,19 +834,19 @@ op_NOT_R:
   NEXT();
 
 op_MDEL_S:
-  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_S)");
+  NEED_TABLE(gMachine.memory, "Variable is not a table (BC_MDEL_S)");
   if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_S)");
   HT_DeleteReleasing(gMachine.memory->table, STR_A, 0, ReleaseTableEntry);
   NEXT_ALLOCATED();
 
 op_MDEL_N:
-  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_N)");
+  NEED_TABLE(gMachine.memory, "Variable is not a table (BC_MDEL_N)");
   if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_N)");
   HT_DeleteReleasing(gMachine.memory->table, nullptr, ip->a.i, ReleaseTableEntry);
   NEXT_ALLOCATED();
 
 op_MDEL_R: {
-  if (gMachine.memory->type != TBL) FAIL("Variable is not a table (BC_MDEL_R)");
+  NEED_TABLE(gMachine.memory, "Variable is not a table (BC_MDEL_R)");
   if (gMachine.memory->table->lockCount) FAIL("Table is locked (BC_MDEL_R)");
   const Variable* r = &R(ip->a.i);
   if (r->type != STR && r->type != NUM) FAIL("Register contains no identifier or index (BC_MDEL_R)");
@@ -829,27 +875,39 @@ op_CALL_R: {
   int32_t target = r->label;
   // Label values are program data: the target is checked here, not at load.
   if (target < 0 || target > gMachine.instructionCount) FAIL("Label %d is outside the program (BC_CALL_R)", target);
-  if (gMachine.callStackIndex == kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
-  CallFrame* frame = &gMachine.callStack[gMachine.callStackIndex];
+  CallFrame* frame = gMachine.nextFrame;
+  if (frame == gMachine.callStack + kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
   ReleaseString(&frame->locals);  // a cursor left on an earlier call's `locals` may have written it
-  HashTable* t = AcquireLocalTable(ip->b.i);
-  if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
-  frame->returnIndex = static_cast<int32_t>(ip - code);
+  uint32_t buckets = ip->b.i > 1 ? static_cast<uint32_t>(ip->b.i) : 1;
+  if (buckets <= kUnmadeTableSizeLimit && gUnmadeLocalTables) {
+    StartUnmadeTable(frame, buckets);
+  } else {
+    HashTable* t = AcquireLocalTable(ip->b.i);
+    if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
+    frame->table = t;
+    frame->locals.type = TBL;
+    frame->locals.table = t;
+  }
+  frame->returnSite = ip;
   frame->escaped = false;
-  frame->table = t;
-  frame->locals.type = TBL;
-  frame->locals.table = t;
+  gMachine.nextFrame = frame + 1;
   if (++gMachine.callStackIndex > gMachine.callStackHighWater) gMachine.callStackHighWater = gMachine.callStackIndex;
   JUMP(target);
 }
 
 op_RET: {
-  if (gMachine.callStackIndex == 0) FAIL("Call stack is empty (BC_RET)");
-  CallFrame* frame = &gMachine.callStack[--gMachine.callStackIndex];
-  Instruction* call = code + frame->returnIndex;
+  if (gMachine.nextFrame == gMachine.callStack) FAIL("Call stack is empty (BC_RET)");
+  CallFrame* frame = --gMachine.nextFrame;
+  --gMachine.callStackIndex;
+  Instruction* call = frame->returnSite;
   // The next call through this instruction starts with the size this call's table grew to.
-  call->b.i = static_cast<int32_t>(frame->table->size);
-  ReleaseLocalTable(frame);
+  if (frame->table) {
+    call->b.i = static_cast<int32_t>(frame->table->size);
+    ReleaseLocalTable(frame);
+  } else {
+    call->b.i = static_cast<int32_t>(frame->size);
+    ReleaseFrameFields(frame);
+  }
   ClearVariable(&frame->locals);
   if (__builtin_expect(gOutOfMemory, 0)) goto out_of_memory;
   ip = call + 1;
@@ -857,14 +915,14 @@ op_RET: {
 }
 
 op_MLOCAL:
-  if (gMachine.callStackIndex == 0) FAIL("Call stack is empty (BC_MLOCAL)");
+  if (gMachine.nextFrame == gMachine.callStack) FAIL("Call stack is empty (BC_MLOCAL)");
   SnapshotParent(gMachine.memory);
-  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
+  gMachine.memory = &TopFrame()->locals;
   NEXT();
 
 op_ILOAD: {
   Variable* m = gMachine.memory;
-  if (m->type != TBL) FAIL("Variable is not a table (BC_ILOAD)");
+  NEED_TABLE(m, "Variable is not a table (BC_ILOAD)");
   HashTable* t = m->table;
   if (t->lockCount == UINT8_MAX) FAIL("Too many iterators over one table (BC_ILOAD)");
   NoteLocalsEscape(m);
@@ -1037,10 +1095,15 @@ op_SYS_N_N: {
   {                                                                                                   \
     const Variable* m = gMachine.memory;                                                              \
     const char* name = gMachine.strings[ip->b.i];                                                     \
-    if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name); \
-    HashEntry* e = Find;                                                                              \
-    if (!e) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);                       \
-    Variable* v = TableValue(e);                                                                      \
+    Variable* v;                                                                                      \
+    if (m->type == kUnmadeTable) {                                                                    \
+      v = FindFrameField(FrameOf(m), name);                                                           \
+    } else {                                                                                          \
+      if (m->type != TBL) FAIL("Can't load identifier '%s', parent is not a table (BC_OPT_LOADSINGLEVAR_R_S)", name); \
+      HashEntry* e = Find;                                                                            \
+      v = e ? TableValue(e) : nullptr;                                                                \
+    }                                                                                                 \
+    if (!v) FAIL("Identifier '%s' not found (BC_OPT_LOADSINGLEVAR_R_S)", name);                       \
     CopyVariable(&R(ip->a.i), v);                                                                     \
     SnapshotParent(v);                                                                                \
     NEXT_ALLOCATED();                                                                                 \
@@ -1065,10 +1128,18 @@ op_OPT_LOADSINGLEVARG_R_S: {
 }
 
 op_OPT_LOADPARAM_S: {
-  if (gMachine.memory->type != TBL) FAIL("Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
-  if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
-  // Field names of the image are borrowed, not copied: the image outlives every table of its run.
-  Variable* field = TableValue(HT_GetOrCreateEntryBorrowedPH(gMachine.memory->table, HASH_A, STR_A, 0));
+  Variable* m = gMachine.memory;
+  Variable* field = nullptr;
+  if (m->type == kUnmadeTable) {
+    if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
+    field = FindOrMakeFrameField(FrameOf(m), HASH_A, STR_A);
+  }
+  if (!field) {
+    NEED_TABLE(m, "Can't add identifier '%s', parent is not a table (BC_OPT_LOADPARAM_S)", STR_A);
+    if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_OPT_LOADPARAM_S)");
+    // Field names of the image are borrowed, not copied: the image outlives every table of its run.
+    field = TableValue(HT_GetOrCreateEntryBorrowedPH(m->table, HASH_A, STR_A, 0));
+  }
   MoveVariable(field, &gStack[--gMachine.stackIndex]);
   NEXT_ALLOCATED();
 }
@@ -1120,8 +1191,8 @@ op_TRAP: {
   // IF form), for a number in s.
 #define FUSED_LOCAL(series, name, steps, Tail)                                                        \
   fused_LOCAL_##series##_##name : {                                                                   \
-    if (gMachine.callStackIndex == 0 || gMachine.stackIndex == kStackSize || !Tail##_READY) UNFUSED(); \
-    Variable* locals = &gMachine.callStack[gMachine.callStackIndex - 1].locals;                       \
+    if (gMachine.nextFrame == gMachine.callStack || gMachine.stackIndex == kStackSize || !Tail##_READY) UNFUSED(); \
+    Variable* locals = &TopFrame()->locals;                                                           \
     Variable* v = NumberField<false>(locals, ip[1], nullptr);                                         \
     if (!v) UNFUSED();                                                                                \
     FUSED_STEPS(steps);                                                                               \
@@ -1177,18 +1248,18 @@ op_TRAP: {
 
   // MLOCAL; then the instruction after it, entered without a dispatch.
 fused_LOCAL_VAR:
-  if (gMachine.callStackIndex == 0) UNFUSED();
+  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
   FUSED_STEPS(2);
   SnapshotParent(gMachine.memory);
-  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
+  gMachine.memory = &TopFrame()->locals;
   ++ip;
   goto load_local_var;
 
 fused_LOCAL_PARAM:
-  if (gMachine.callStackIndex == 0) UNFUSED();
+  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
   FUSED_STEPS(2);
   SnapshotParent(gMachine.memory);
-  gMachine.memory = &gMachine.callStack[gMachine.callStackIndex - 1].locals;
+  gMachine.memory = &TopFrame()->locals;
   ++ip;
   goto op_OPT_LOADPARAM_S;
 
@@ -1299,6 +1370,7 @@ stopped:
 #undef JUMP
 #undef FAIL
 #undef STACK_FORM
+#undef NEED_TABLE
 #undef MALS_FINISH
 #undef PUSH_SLOT
   return;

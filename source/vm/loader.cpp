@@ -106,6 +106,29 @@ struct ImageReader {
   }
 };
 
+// Equal strings of the image become one string, so that a name is one pointer wherever the program
+// uses it: the fields a call keeps in its frame are found by comparing pointers
+// (vm/frame_locals.h). Every index still holds a reference of its own. Out of memory raises the
+// flag, which fails the load.
+void InternStrings() {
+  if (gMachine.stringCount < 2) return;
+  HashTable* seen = HT_Create(static_cast<uint32_t>(gMachine.stringCount));
+  if (!seen) return;
+  for (int32_t i = 0; i < gMachine.stringCount; ++i) {
+    char*& s = gMachine.strings[i];
+    HashEntry* e = HT_GetOrCreateEntryBorrowedPH(seen, gMachine.stringHashes[i], s, 0);
+    if (!e->data) {
+      e->data = s;
+      continue;
+    }
+    char* first = static_cast<char*>(e->data);
+    ShareString(first);
+    DropString(s);
+    s = first;
+  }
+  HT_Free(seen, nullptr);
+}
+
 void FreeImageTables() {
   for (int32_t i = 0; i < gMachine.filenameCount && gMachine.filenames; ++i) std::free(gMachine.filenames[i].name);
   // A value that still shares one of the strings keeps it alive.
@@ -248,6 +271,7 @@ bool Load(std::span<const unsigned char> data) {
     FreeImageTables();
     return false;
   }
+  InternStrings();
   std::memcpy(gMachine.instructions, data.data() + in.at, sizeof(Instruction) * static_cast<size_t>(count));
   gMachine.instructionCount = count;
   Verify();

@@ -19,6 +19,7 @@ void ResetRunState() {
   m.stackHighWater = 0;
   m.callStackIndex = 0;
   m.callStackHighWater = 0;
+  m.nextFrame = m.callStack;
   m.memory = nullptr;
   m.memoryParent.type = UNSET;
   m.memoryParentSource = nullptr;

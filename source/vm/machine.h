@@ -47,11 +47,24 @@ struct FilenameEntry {
   char* name;           // owned
 };
 
+// The fields a call keeps in its frame until its local table is made (vm/frame_locals.h).
+constexpr int32_t kFrameFieldCapacity = 8;
+
 struct CallFrame {
-  int32_t returnIndex;  // the calling BC_CALL_R
+  // First, so that a frame is found from it (FrameOf). TBL of `table`, or kUnmadeTable while there
+  // is none (vm/frame_locals.h), unless the program overwrote it through the cursor.
+  Variable locals;
+  HashTable* table;     // the local table this frame owns, whatever `locals` holds now; null until made
+  Instruction* returnSite;  // the calling BC_CALL_R
   bool escaped;         // the local table may be referenced from elsewhere (reclaim.h)
-  Variable locals;      // TBL of `table` unless the program overwrote it through the cursor
-  HashTable* table;     // the local table this frame owns, whatever `locals` holds now
+  // While `table` is null: the fields made so far, in the order they were made, as detached
+  // entries with borrowed keys (the strings of the image, one pointer per name), and the bucket
+  // counts the table starts with and would have now.
+  uint8_t fieldCount;
+  uint32_t initialSize;
+  uint32_t size;
+  const char* keys[kFrameFieldCapacity];
+  HashEntry* fields[kFrameFieldCapacity];
 };
 
 struct TableIterator {
@@ -90,8 +103,9 @@ struct Machine {
 
   // --- The run (with gRegisters and gStack below) ----------------------------------------------
   int32_t stackIndex;      // values on the stack; the top is gStack[stackIndex - 1]
-  int32_t stackHighWater;  // slots at or above it have never been written in this run
+  int32_t stackHighWater;  // slots at or above it hold UNSET: never written in this run, or left so
   int32_t callStackIndex;
+  CallFrame* nextFrame;  // &callStack[callStackIndex]: the innermost call's frame is the one before
   // Frames at or above it have not been entered in this run. A cursor left on a returned call's
   // `locals` may write a string there, which the next call at that depth or the end frees.
   int32_t callStackHighWater;
@@ -117,6 +131,9 @@ struct Machine {
 };
 
 extern Machine gMachine;
+
+// The innermost call's frame; only while a call is open (gMachine.nextFrame != gMachine.callStack).
+inline CallFrame* TopFrame() { return gMachine.nextFrame - 1; }
 
 // The registers and the value stack belong to the machine as much as the record's members, but
 // they are objects of their own, defined beside the dispatch loop (interpreter.cpp): the hottest

@@ -21,7 +21,9 @@
 //  3. A call frame's local table is recycled at BC_RET (a pool, so calls do not allocate) unless a
 //     reference to it may have left the frame: BC_MGET_R or BC_LOADPARENT_R copying the frame's
 //     `locals`, or BC_ILOAD iterating it, mark the frame escaped, and an escaped frame's table is
-//     handed to the collector instead, which frees it once nothing refers to it.
+//     handed to the collector instead, which frees it once nothing refers to it. A frame whose
+//     table was never made (vm/frame_locals.h) cannot have escaped: its fields' entries are
+//     released at BC_RET as a cleared table's are.
 //  4. gMachine.memoryParent (a snapshot, not a collector root) is reset to UNSET when the table it
 //     refers to is swept or a returning call's local table is released, so BC_LOADPARENT_R never
 //     hands out a freed table.
@@ -38,6 +40,7 @@
 
 #include "common/allocation.h"
 #include "vm/collector.h"
+#include "vm/frame_locals.h"
 
 using namespace renv::vm;
 
@@ -67,7 +70,6 @@ size_t sOrphanCheckAt = kOrphanCheckMinimum;
 // never much more than scanning them all would. Memory for the index is taken without the
 // out-of-memory policy (a failure is no shortage of the program's): without it every check scans.
 
-constexpr int32_t kShallowCursorStack = 16;
 constexpr int32_t kScansBeforeIndex = 8;
 constexpr int32_t kMovesBeforeIndex = 8;
 
@@ -179,25 +181,12 @@ bool IndexReady() {
   return !sIndex.frozen && ++sIndex.scans > kScansBeforeIndex && BuildIndex();
 }
 
-// For a stack deeper than kShallowCursorStack.
-__attribute__((noinline)) bool IsSavedCursorTarget(const Variable* v) {
+}  // namespace
+
+__attribute__((noinline)) bool renv::vm::IsSavedCursorTarget(const Variable* v) {
   if (!IndexReady()) return ScanSavedCursors(v);
   return gMachine.memoryStack[gMachine.memoryStackIndex - 1] == v || FirstSlotInIndex(v) >= 0;
 }
-
-// Asked once for every entry a table lets go of (RET's local tables among them): with a few saved
-// cursors it is a scan, and a deep stack is a call of its own.
-inline bool IsCursorTarget(const Variable* v) {
-  if (__builtin_expect(v == gMachine.memory, 0)) return true;
-  int32_t depth = gMachine.memoryStackIndex;
-  if (depth > kShallowCursorStack) return IsSavedCursorTarget(v);
-  for (int32_t i = 0; i < depth; ++i) {
-    if (gMachine.memoryStack[i] == v) return true;
-  }
-  return false;
-}
-
-}  // namespace
 
 // Frees the value's string; the entry goes back to its table's allocator.
 bool DropTableEntry(HashEntry* entry) {
@@ -205,10 +194,7 @@ bool DropTableEntry(HashEntry* entry) {
   return true;
 }
 
-namespace {
-
-// The orphan half of ReleaseTableEntry.
-bool KeepOrphan(HashEntry* entry) {
+bool renv::vm::KeepOrphan(HashEntry* entry) {
   try {
     sOrphans.push_back(entry);
   } catch (const std::bad_alloc&) {
@@ -224,14 +210,7 @@ bool KeepOrphan(HashEntry* entry) {
   return false;
 }
 
-inline bool ReleaseInline(HashEntry* entry) {
-  if (__builtin_expect(IsCursorTarget(TableValue(entry)), 0)) return KeepOrphan(entry);
-  return DropTableEntry(entry);
-}
-
-}  // namespace
-
-bool ReleaseTableEntry(HashEntry* entry) { return ReleaseInline(entry); }
+bool ReleaseTableEntry(HashEntry* entry) { return ReleaseEntry(entry); }
 
 void DiscardTableValue(Variable* value) {
   if (!IsCursorTarget(value)) {
@@ -362,7 +341,7 @@ void ReleaseLocalTable(CallFrame* frame) {
   }
   // Emptied at every return, a local table is not worth remembering entries of (vm/field_cache.h).
   HT_SetUncached(t);
-  HT_ClearWith(t, ReleaseInline);
+  HT_ClearWith(t, ReleaseEntry);
   if (gLocalTablePoolCount < kLocalTablePoolLimit) {
     gLocalTablePool[gLocalTablePoolCount++] = t;
     return;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "vm/collector.h"
+#include "vm/frame_locals.h"
 #include "vm/machine.h"
 
 namespace renv::vm {
@@ -32,6 +33,46 @@ inline int32_t FrameOfLocals(const Variable* place) {
 inline void NoteLocalsEscape(const Variable* from) {
   int32_t f = FrameOfLocals(from);
   if (f >= 0 && f < gMachine.callStackIndex) gMachine.callStack[f].escaped = true;
+}
+
+// --- Whether a cursor points at a value -------------------------------------------------------
+
+// Saved cursors this deep or less are scanned; a deeper stack is looked up in an index of them.
+constexpr int32_t kShallowCursorStack = 16;
+// For a stack deeper than kShallowCursorStack.
+bool IsSavedCursorTarget(const Variable* v);
+// Asked once for every entry a table lets go of (RET's local tables among them): with a few saved
+// cursors it is a scan, and a deep stack is a call of its own.
+[[gnu::always_inline]] inline bool IsCursorTarget(const Variable* v) {
+  if (__builtin_expect(v == gMachine.memory, 0)) return true;
+  int32_t depth = gMachine.memoryStackIndex;
+  if (depth > kShallowCursorStack) return IsSavedCursorTarget(v);
+  for (int32_t i = 0; i < depth; ++i) {
+    if (gMachine.memoryStack[i] == v) return true;
+  }
+  return false;
+}
+// The orphan half of ReleaseTableEntry: remembers an entry that a cursor points at, to free it
+// once none does. Returns false, the entry being kept (when it cannot be remembered, it stays
+// allocated -- a leak, never a dangling cursor -- and the run stops for want of memory).
+bool KeepOrphan(HashEntry* entry);
+// ReleaseTableEntry, inline.
+[[gnu::always_inline]] inline bool ReleaseEntry(HashEntry* entry) {
+  if (__builtin_expect(IsCursorTarget(TableValue(entry)), 0)) return KeepOrphan(entry);
+  ReleaseString(TableValue(entry));  // DropTableEntry
+  return true;
+}
+
+// Ends the fields of a returning frame (already popped) that has no table (vm/frame_locals.h), as
+// ReleaseLocalTable empties a table that did not escape; inline, as every such return takes it.
+[[gnu::always_inline]] inline void ReleaseFrameFields(CallFrame* frame) {
+  if (gMachine.memoryParent.type == kUnmadeTable && gMachine.memoryParentSource == &frame->locals)
+    gMachine.memoryParent.type = UNSET;
+  for (uint32_t i = 0; i < frame->fieldCount; ++i) {
+    HashEntry* e = frame->fields[i];
+    if (ReleaseEntry(e)) HT_RecycleEntry(e);
+  }
+  frame->fieldCount = 0;
 }
 
 // Cleared local tables kept for the next calls (the pool is reclaim.cpp's; it is here so that a

@@ -30,6 +30,13 @@ class Program {
     return static_cast<int32_t>(strings_.size() - 1);
   }
 
+  // Index of a new entry of the string table, even when an equal string is there already (a
+  // compiler need not share them).
+  int32_t SNew(const std::string& s) {
+    strings_.push_back(s);
+    return static_cast<int32_t>(strings_.size() - 1);
+  }
+
   // Appends an instruction with integer operands; returns its index.
   int32_t Op(uint16_t op, int32_t a = 0, int32_t b = 0) {
     Instruction ins{};
