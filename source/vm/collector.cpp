@@ -142,7 +142,7 @@ void RecoverFromMarkOverflow() {
       MarkValuesOf(sAllocTable[i]);
       DrainMarkStack();
     }
-    for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
+    for (int32_t f = 0; f < CallStackIndex(); ++f) {
       MarkFrameValues(gMachine.callStack[f]);
       DrainMarkStack();
     }
@@ -153,7 +153,7 @@ void RecoverFromMarkOverflow() {
 
 void MarkRoots() {
   for (const Variable& r : gRegisters) MarkVariable(&r);
-  for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
+  for (int32_t f = 0; f < CallStackIndex(); ++f) {
     const CallFrame& frame = gMachine.callStack[f];
     if (HashTable* t = frame.table) {
       t->marked = 1;

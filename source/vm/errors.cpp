@@ -77,7 +77,8 @@ void RuntimeError(const char* format, ...) {
   int32_t at = CurrentInstructionIndex();
   const char* file = NameOrEmpty(SourceFileOf(at));
   text.Append("%s:%d", file, SourceLineOf(at));
-  for (int32_t f = gMachine.callStackIndex - 1; f >= 0 && f >= gMachine.callStackIndex - kMaxReportedCalls; --f) {
+  int32_t depth = CallStackIndex();
+  for (int32_t f = depth - 1; f >= 0 && f >= depth - kMaxReportedCalls; --f) {
     int32_t site = static_cast<int32_t>(gMachine.callStack[f].returnSite - gMachine.instructions);
     const char* siteFile = NameOrEmpty(SourceFileOf(site));
     if (std::strcmp(siteFile, file) != 0) {

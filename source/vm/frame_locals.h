@@ -41,13 +41,12 @@ namespace renv::vm {
 // never leaves the interpreter (see the invariant above).
 constexpr VariableType kUnmadeTable = static_cast<VariableType>(5);
 
-// Whether calls start without a table (tests compare runs with and without).
-inline bool gUnmadeLocalTables = true;
-
 // A call that asks for more buckets than this gets its table at once: its table is going to be
 // large, and running out of memory for it is then reported by the call (BC_CALL_R), as it always
 // was. kFrameFieldCapacity fields grow a table of one bucket to 16.
 constexpr uint32_t kUnmadeTableSizeLimit = 16;
+// The limit the calls use: 0 makes every call make its table at once (tests compare the two).
+inline uint32_t gUnmadeTableSizeLimit = kUnmadeTableSizeLimit;
 
 static_assert(std::is_standard_layout_v<CallFrame> && offsetof(CallFrame, locals) == 0,
               "a frame is found from its `locals`");
@@ -55,11 +54,9 @@ inline CallFrame* FrameOf(Variable* locals) { return reinterpret_cast<CallFrame*
 inline const CallFrame* FrameOf(const Variable* locals) { return reinterpret_cast<const CallFrame*>(locals); }
 
 // Starts a new call's frame without a table, for a call that asked for `buckets` (1 to
-// kUnmadeTableSizeLimit).
+// kUnmadeTableSizeLimit). The frame is as a returned call leaves it: no table, no fields.
 inline void StartUnmadeTable(CallFrame* f, uint32_t buckets) {
   f->locals.type = kUnmadeTable;
-  f->table = nullptr;
-  f->fieldCount = 0;
   f->initialSize = buckets;
   f->size = buckets;
 }

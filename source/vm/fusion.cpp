@@ -71,8 +71,9 @@ static_assert(SeriesFollowOperatorList());
 
 bool Is(const Instruction& ins, uint16_t op) { return ins.opcode == op; }
 
-// The fused opcode for the run starting at code[i], or 0. `left` instructions are at and after i.
-uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
+// The fused opcode for the run starting at code[i], or 0. `left` instructions are at and after i,
+// of `count` in the program.
+uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
   const Instruction& first = code[0];
   auto constantOperator = [&](int32_t at) -> uint16_t {
     // PUSH_R r0; LOAD_R_N r0 k; <op> at code[at..at+2]
@@ -115,7 +116,9 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left) {
       if (left < 2 || !Is(code[1], renv::BC_MLOAD_S)) return 0;
       return left >= 3 && Is(code[2], renv::BC_MPUSH) ? kFused_GLOBAL_TARGET : kFused_GLOBAL_FIELD;
     case renv::BC_PUSH_R: {
-      if (left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i)
+      // The label must be an index of the program, which the call then need not check.
+      if (left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i &&
+          code[1].b.i >= 0 && code[1].b.i <= count)
         return kFused_PUSH_CALL;
       uint16_t op = constantOperator(0);
       return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
@@ -139,7 +142,7 @@ constexpr int32_t kRunLength[] = {
 
 void FuseInstructions(Instruction* code, int32_t count) {
   for (int32_t i = 0; i < count;) {
-    uint16_t fused = FusedOpcodeAt(code + i, count - i);
+    uint16_t fused = FusedOpcodeAt(code + i, count - i, count);
     if (!fused) {
       ++i;
       continue;

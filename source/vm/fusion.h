@@ -55,7 +55,7 @@ namespace renv::vm {
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
 //   GLOBAL_TARGET  MGLOBAL; MLOAD_S s; MPUSH                 (an assignment's target)
 //   GLOBAL_PUSH    OPT_LOADSINGLEVARG_R_S rA s; PUSH_R rA
-//   PUSH_CALL      PUSH_R rA; LOAD_R_L rB l; CALL_R rB n
+//   PUSH_CALL      PUSH_R rA; LOAD_R_L rB l; CALL_R rB n     (l an index of the program)
 //   REG_K_<op>     PUSH_R r0; LOAD_R_N r0 k; <op>            (register 0 Op k)
 //   LOAD_K_<op>    LOAD_R_N rB k; <op>_R_R rA rB              (register A Op k)
 #define RENV_FUSED_LIST(X)                                                                  \

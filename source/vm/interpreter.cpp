@@ -101,7 +101,7 @@ int Shutdown(int32_t startTime) {
     std::printf("renv: Memory stack index:   %d\n", gMachine.memoryStackIndex);
     std::printf("renv: Iterator stack index: %d\n", gMachine.iteratorStackIndex);
     std::printf("renv: Stack index:          %d\n", gMachine.stackIndex);
-    std::printf("renv: Call stack index:     %d\n\n", gMachine.callStackIndex);
+    std::printf("renv: Call stack index:     %d\n\n", CallStackIndex());
   }
   // Without the debug flag the final collection is invisible; the process ends next and takes
   // every block with it faster than freeing them one by one would.
@@ -125,16 +125,16 @@ int Shutdown(int32_t startTime) {
   gMachine.memoryStackIndex = 0;
 
   // Open calls, live iterators, the pools and the kept variables: nothing outlives the run.
-  for (int32_t f = 0; f < gMachine.callStackIndex; ++f) {
-    CallFrame& frame = gMachine.callStack[f];
-    if (frame.table)
-      HT_FreeReleasing(frame.table, DropTableEntry);
+  // Every frame is left as a returned call leaves it (no table, no fields, not escaped).
+  for (CallFrame* frame = gMachine.callStack; frame < gMachine.nextFrame; ++frame) {
+    if (frame->table)
+      HT_FreeReleasing(frame->table, DropTableEntry);
     else
-      DropFrameFields(&frame);
-    frame.table = nullptr;
+      DropFrameFields(frame);
+    frame->table = nullptr;
+    frame->escaped = false;
   }
-  for (int32_t f = 0; f < gMachine.callStackHighWater; ++f) ClearVariable(&gMachine.callStack[f].locals);
-  gMachine.callStackIndex = 0;
+  for (CallFrame* frame = gMachine.callStack; frame < gMachine.frameHighWater; ++frame) ClearVariable(&frame->locals);
   gMachine.nextFrame = gMachine.callStack;
   for (int32_t i = 0; i < gMachine.iteratorHighWater && i < kIteratorStackSize; ++i) {
     if (gMachine.iteratorStack[i]) FreeIterator(gMachine.iteratorStack[i]);
@@ -295,6 +295,7 @@ void Interpret() {
   // Locals are not cached: their table is emptied at every return, so a slot would never hit.
   const uintptr_t cacheOffset = FieldCacheOffset(code, gMachine.fieldCache);
   bool flag = false;
+  int32_t callTarget = 0;  // BC_CALL_R's, when its label is known to be an index of the program
   // One more than the limit: the budget is spent before each instruction runs.
   [[maybe_unused]] uint64_t budget = gMachine.stepLimit + 1;
 
@@ -791,7 +792,7 @@ op_LOADPARENT_R: {
   const Variable parent = gMachine.memoryParent;
   bool isTable = parent.type == TBL;
   if (isTable && gMachine.programMemory->type == TBL && parent.table == gMachine.programMemory->table) isTable = false;
-  if (isTable && gMachine.callStackIndex > 0) {
+  if (isTable && gMachine.nextFrame != gMachine.callStack) {
     const CallFrame& inner = *TopFrame();
     if (parent.table == inner.table || (inner.locals.type == TBL && parent.table == inner.locals.table)) isTable = false;
   }
@@ -800,7 +801,7 @@ op_LOADPARENT_R: {
     NEXT();
   }
   int32_t f = FrameOfLocals(gMachine.memoryParentSource);
-  if (f >= 0 && f < gMachine.callStackIndex && gMachine.callStack[f].table == parent.table) gMachine.callStack[f].escaped = true;
+  if (f >= 0 && f < CallStackIndex() && gMachine.callStack[f].table == parent.table) gMachine.callStack[f].escaped = true;
   SetTable(r, parent.table);
   NEXT();
 }
@@ -869,17 +870,20 @@ op_COPY_R_R:
   DeepCopyVariable(&R(ip->a.i), &R(ip->b.i));
   NEXT_ALLOCATED();
 
-op_CALL_R: {
-  const Variable* r = &R(ip->a.i);
-  if (r->type != LBL) FAIL("Register is not a label (BC_CALL_R)");
-  int32_t target = r->label;
+op_CALL_R:
+  if (R(ip->a.i).type != LBL) FAIL("Register is not a label (BC_CALL_R)");
+  callTarget = R(ip->a.i).label;
   // Label values are program data: the target is checked here, not at load.
-  if (target < 0 || target > gMachine.instructionCount) FAIL("Label %d is outside the program (BC_CALL_R)", target);
+  if (callTarget < 0 || callTarget > gMachine.instructionCount)
+    FAIL("Label %d is outside the program (BC_CALL_R)", callTarget);
+call_to_checked_target: {  // callTarget is an index of the program
   CallFrame* frame = gMachine.nextFrame;
   if (frame == gMachine.callStack + kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
-  ReleaseString(&frame->locals);  // a cursor left on an earlier call's `locals` may have written it
+  // A returned call left the frame without a table, fields or escape, and its `locals` UNSET
+  // unless a cursor left on it wrote a string there since.
+  ReleaseString(&frame->locals);
   uint32_t buckets = ip->b.i > 1 ? static_cast<uint32_t>(ip->b.i) : 1;
-  if (buckets <= kUnmadeTableSizeLimit && gUnmadeLocalTables) {
+  if (buckets <= gUnmadeTableSizeLimit) {
     StartUnmadeTable(frame, buckets);
   } else {
     HashTable* t = AcquireLocalTable(ip->b.i);
@@ -889,16 +893,14 @@ op_CALL_R: {
     frame->locals.table = t;
   }
   frame->returnSite = ip;
-  frame->escaped = false;
   gMachine.nextFrame = frame + 1;
-  if (++gMachine.callStackIndex > gMachine.callStackHighWater) gMachine.callStackHighWater = gMachine.callStackIndex;
-  JUMP(target);
+  if (frame >= gMachine.frameHighWater) gMachine.frameHighWater = frame + 1;
+  JUMP(callTarget);
 }
 
 op_RET: {
   if (gMachine.nextFrame == gMachine.callStack) FAIL("Call stack is empty (BC_RET)");
   CallFrame* frame = --gMachine.nextFrame;
-  --gMachine.callStackIndex;
   Instruction* call = frame->returnSite;
   // The next call through this instruction starts with the size this call's table grew to.
   if (frame->table) {
@@ -1313,9 +1315,10 @@ fused_PUSH_CALL: {
   Variable* slot = &gStack[gMachine.stackIndex++];
   if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
   CopyVariable(slot, &R(ip->a.i));
-  SetLabel(&R(ip[1].a.i), ip[1].b.i);
+  callTarget = ip[1].b.i;  // an index of the program: the loader fuses no other
+  SetLabel(&R(ip[1].a.i), callTarget);
   ip += 2;
-  goto op_CALL_R;
+  goto call_to_checked_target;
 }
   // PUSH_R r0; LOAD_R_N r0 k; <op>, for a number in register 0.
 #define FUSED_REG_K(name, Op)                                                                         \

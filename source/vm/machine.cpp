@@ -17,9 +17,8 @@ void ResetRunState() {
   for (Variable& r : gRegisters) r.type = UNSET;
   m.stackIndex = 0;
   m.stackHighWater = 0;
-  m.callStackIndex = 0;
-  m.callStackHighWater = 0;
   m.nextFrame = m.callStack;
+  m.frameHighWater = m.callStack;
   m.memory = nullptr;
   m.memoryParent.type = UNSET;
   m.memoryParentSource = nullptr;

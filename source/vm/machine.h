@@ -104,11 +104,11 @@ struct Machine {
   // --- The run (with gRegisters and gStack below) ----------------------------------------------
   int32_t stackIndex;      // values on the stack; the top is gStack[stackIndex - 1]
   int32_t stackHighWater;  // slots at or above it hold UNSET: never written in this run, or left so
-  int32_t callStackIndex;
-  CallFrame* nextFrame;  // &callStack[callStackIndex]: the innermost call's frame is the one before
-  // Frames at or above it have not been entered in this run. A cursor left on a returned call's
+  // Where the next call's frame goes: callStack + the number of active calls (CallStackIndex).
+  CallFrame* nextFrame;
+  // Frames from it on have not been entered in this run. A cursor left on a returned call's
   // `locals` may write a string there, which the next call at that depth or the end frees.
-  int32_t callStackHighWater;
+  CallFrame* frameHighWater;
   int32_t memoryStackIndex;
   // With the depth, tells whether the memoryStack slots below the top are still what they were
   // (reclaim.cpp's index of the saved cursors): every push adds one, and so does every other write
@@ -132,6 +132,10 @@ struct Machine {
 
 extern Machine gMachine;
 
+// The number of active calls (0 also before the first run, when nothing has set nextFrame yet).
+inline int32_t CallStackIndex() {
+  return gMachine.nextFrame ? static_cast<int32_t>(gMachine.nextFrame - gMachine.callStack) : 0;
+}
 // The innermost call's frame; only while a call is open (gMachine.nextFrame != gMachine.callStack).
 inline CallFrame* TopFrame() { return gMachine.nextFrame - 1; }
 

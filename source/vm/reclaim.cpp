@@ -335,6 +335,7 @@ void ReleaseLocalTable(CallFrame* frame) {
   frame->table = nullptr;
   if (gMachine.memoryParent.type == TBL && gMachine.memoryParent.table == t) gMachine.memoryParent.type = UNSET;
   if (frame->escaped) {
+    frame->escaped = false;
     HT_Restamp(t);  // a table of the program's now: its fields may be remembered
     AdoptTable(t);
     return;

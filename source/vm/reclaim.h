@@ -32,7 +32,7 @@ inline int32_t FrameOfLocals(const Variable* place) {
 // outlive the call and goes to the collector when the call returns.
 inline void NoteLocalsEscape(const Variable* from) {
   int32_t f = FrameOfLocals(from);
-  if (f >= 0 && f < gMachine.callStackIndex) gMachine.callStack[f].escaped = true;
+  if (f >= 0 && f < CallStackIndex()) gMachine.callStack[f].escaped = true;
 }
 
 // --- Whether a cursor points at a value -------------------------------------------------------

@@ -15,14 +15,15 @@
 namespace {
 
 using namespace vmtest;
-using renv::vm::gUnmadeLocalTables;
+using renv::vm::gUnmadeTableSizeLimit;
+using renv::vm::kUnmadeTableSizeLimit;
 
 RunResult RunWith(const Program& p, bool unmade, uint64_t stepLimit = 0) {
-  gUnmadeLocalTables = unmade;
+  gUnmadeTableSizeLimit = unmade ? kUnmadeTableSizeLimit : 0;
   RENV_SetStepLimit(stepLimit);
   RunResult r = Execute(p);
   RENV_SetStepLimit(0);
-  gUnmadeLocalTables = true;
+  gUnmadeTableSizeLimit = kUnmadeTableSizeLimit;
   return r;
 }
 

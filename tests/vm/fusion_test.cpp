@@ -451,6 +451,13 @@ TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
          p.Op(BC_LOAD_R_L, 2, 100000);
          p.Op(BC_CALL_R, 2, 1);
        }},
+      {"call to a negative label",
+       [](Program& p) {
+         p.LoadN(1, 1);
+         p.Op(BC_PUSH_R, 1);
+         p.Op(BC_LOAD_R_L, 2, -1);
+         p.Op(BC_CALL_R, 2, 1);
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
