@@ -13,7 +13,10 @@ bool MakeFrameTable(CallFrame* f) {
   if (!t) return false;
   // One append per field, in the order they were made: each is what adding that field to the
   // table then was, growth included, so the table ends as the opcodes would have left it.
-  for (uint32_t i = 0; i < f->fieldCount; ++i) HT_AppendEntry(t, f->fields[i]);
+  for (uint32_t i = 0; i < f->fieldCount; ++i) {
+    HT_AppendEntry(t, f->fields[i]);
+    f->fields[i] = nullptr;  // the table's now
+  }
   assert(t->size == f->size || gOutOfMemory);
   f->table = t;
   f->fieldCount = 0;
@@ -28,9 +31,11 @@ bool MakeFrameTable(CallFrame* f) {
 }
 
 void DropFrameFields(CallFrame* f) {
-  for (uint32_t i = 0; i < f->fieldCount; ++i) {
-    DropTableEntry(f->fields[i]);
-    HT_FreeEntry(f->fields[i]);
+  for (HashEntry*& e : f->fields) {
+    if (!e) continue;
+    DropTableEntry(e);
+    HT_FreeEntry(e);
+    e = nullptr;
   }
   f->fieldCount = 0;
 }

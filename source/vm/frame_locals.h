@@ -75,9 +75,13 @@ inline void StartUnmadeTable(CallFrame* f, uint32_t buckets) {
   if (Variable* v = FindFrameField(f, name)) return v;
   uint32_t n = f->fieldCount;
   if (n == kFrameFieldCapacity) return nullptr;
-  HashEntry* e = HT_NewBorrowedEntry(hash, name, 0);
+  // An entry an earlier call at this depth left (its value UNSET), or a new one.
+  HashEntry* e = f->fields[n];
+  if (e)
+    HT_SetStringKey(e, hash, name);
+  else
+    f->fields[n] = e = HT_NewBorrowedEntry(hash, name, 0);
   f->keys[n] = name;
-  f->fields[n] = e;
   f->fieldCount = static_cast<uint8_t>(n + 1);
   // The growth rule of the table it stands for (HT_GrowIfLoaded), which it keeps the size of.
   if (5 * (n + 1) >= 3 * f->size) f->size *= 2;
@@ -96,8 +100,8 @@ inline bool AsTable(Variable* v) {
   return v->type == kUnmadeTable && MakeFrameTable(FrameOf(v));
 }
 
-// The list's entries at the end of a run: their strings dropped, the entries freed (no cursor is
-// left to keep them).
+// Frees the frame's entries at the end of a run, its fields' and those kept for the next call
+// (no cursor is left to keep one).
 void DropFrameFields(CallFrame* f);
 
 }  // namespace renv::vm

@@ -125,16 +125,15 @@ int Shutdown(int32_t startTime) {
   gMachine.memoryStackIndex = 0;
 
   // Open calls, live iterators, the pools and the kept variables: nothing outlives the run.
-  // Every frame is left as a returned call leaves it (no table, no fields, not escaped).
-  for (CallFrame* frame = gMachine.callStack; frame < gMachine.nextFrame; ++frame) {
-    if (frame->table)
-      HT_FreeReleasing(frame->table, DropTableEntry);
-    else
-      DropFrameFields(frame);
+  // Every frame is left as a returned call leaves it (no table, no fields, not escaped), and
+  // without the entries kept for the next call.
+  for (CallFrame* frame = gMachine.callStack; frame < gMachine.frameHighWater; ++frame) {
+    if (frame->table) HT_FreeReleasing(frame->table, DropTableEntry);
+    DropFrameFields(frame);
     frame->table = nullptr;
     frame->escaped = false;
+    ClearVariable(&frame->locals);
   }
-  for (CallFrame* frame = gMachine.callStack; frame < gMachine.frameHighWater; ++frame) ClearVariable(&frame->locals);
   gMachine.nextFrame = gMachine.callStack;
   for (int32_t i = 0; i < gMachine.iteratorHighWater && i < kIteratorStackSize; ++i) {
     if (gMachine.iteratorStack[i]) FreeIterator(gMachine.iteratorStack[i]);

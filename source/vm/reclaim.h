@@ -65,12 +65,20 @@ bool KeepOrphan(HashEntry* entry);
 
 // Ends the fields of a returning frame (already popped) that has no table (vm/frame_locals.h), as
 // ReleaseLocalTable empties a table that did not escape; inline, as every such return takes it.
+// The emptied entries stay with the frame for the next call at its depth; one that a cursor points
+// at is kept as an orphan instead.
 [[gnu::always_inline]] inline void ReleaseFrameFields(CallFrame* frame) {
   if (gMachine.memoryParent.type == kUnmadeTable && gMachine.memoryParentSource == &frame->locals)
     gMachine.memoryParent.type = UNSET;
   for (uint32_t i = 0; i < frame->fieldCount; ++i) {
-    HashEntry* e = frame->fields[i];
-    if (ReleaseEntry(e)) HT_RecycleEntry(e);
+    HashEntry*& e = frame->fields[i];
+    Variable* value = TableValue(e);
+    if (__builtin_expect(IsCursorTarget(value), 0)) {
+      KeepOrphan(e);
+      e = nullptr;
+    } else {
+      ClearVariable(value);
+    }
   }
   frame->fieldCount = 0;
 }
