@@ -230,6 +230,7 @@ HashEntry* FindOrAppend(HashTable* ht, uint32_t hash, const char* str, int32_t k
     *added = false;
     return HT_EntryAt(*link);
   }
+  HT_NoteChange(ht);
   HashEntry* e = AllocateEntry(hash, str, key, data);
   *link = HT_HandleOf(e);
   ++ht->entries;
@@ -309,6 +310,7 @@ void HT_FreeReleasing(HashTable* ht, HT_ReleaseFunction release) {
 // the buckets that held one, so that clearing a large, sparsely used table neither walks nor
 // dirties the pages of its empty buckets.
 void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
+  HT_NoteChange(ht);
   HT_ClearWith(ht, [freeData](HashEntry* e) {
     if (freeData && e->data) freeData(e->data);
     return true;
@@ -317,6 +319,7 @@ void HT_Clear(HashTable* ht, HT_FreeFunction freeData) {
 }
 
 void HT_ClearReleasing(HashTable* ht, HT_ReleaseFunction release) {
+  HT_NoteChange(ht);
   HT_ClearWith(ht, release);
   assert(ht->entries == 0);
 }
@@ -356,6 +359,7 @@ void HT_UnsafeAdd(HashTable* ht, const char* str, int32_t key, void* data) {
 }
 
 void HT_UnsafeAddPH(HashTable* ht, uint32_t hash, const char* str, int32_t key, void* data) {
+  HT_NoteChange(ht);
   HashEntry* e = AllocateEntry(hash, str, key, data);
   LinkAtHead(ht, HT_HandleOf(e), e, hash);
   ++ht->entries;
@@ -370,6 +374,7 @@ HashEntry* HT_GetOrCreateEntry(HashTable* ht, const char* str, int32_t key) {
 }
 
 HashEntry* HT_AppendAbsentPH(HashTable* ht, uint32_t hash, const char* str, int32_t key) {
+  HT_NoteChange(ht);
   uint32_t* link = EndLink(ht, hash);
   HashEntry* e = AllocateEntry(hash, str, key, nullptr);
   *link = HT_HandleOf(e);
@@ -390,6 +395,7 @@ int HT_Function(HashTable* ht, const char* str, int32_t key, HT_FreeFunction fn)
 int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeData) {
   uint32_t* link = FindLink(ht, HT_Hash(str, key), str, key);
   if (!*link) return 0;
+  HT_NoteChange(ht);
   HashEntry* e = HT_EntryAt(*link);
   *link = e->next;
   HT_Restamp(ht);
@@ -403,6 +409,7 @@ int HT_Delete(HashTable* ht, const char* str, int32_t key, HT_FreeFunction freeD
 int HT_DeleteReleasing(HashTable* ht, const char* str, int32_t key, HT_ReleaseFunction release) {
   uint32_t* link = FindLink(ht, HT_Hash(str, key), str, key);
   if (!*link) return 0;
+  HT_NoteChange(ht);
   HashEntry* e = HT_EntryAt(*link);
   *link = e->next;
   e->next = 0;
@@ -468,6 +475,28 @@ HashEntry** HT_GetEntriesArray(const HashTable* ht) {
   return list;
 }
 
+HT_Walk HT_WalkStart(const HashTable* ht) {
+  HT_Walk w{nullptr, 0, 0};
+  if (ht->entries <= 0) return w;
+  while (!ht->buckets[w.bucket]) ++w.bucket;
+  w.entry = HT_EntryAt(ht->buckets[w.bucket]);
+  w.left = ht->entries - 1;
+  return w;
+}
+
+HashEntry** HT_WalkRest(const HashTable* ht, const HT_Walk* w) {
+  size_t count = w->entry ? static_cast<size_t>(w->left) : 0;
+  HashEntry** list = static_cast<HashEntry**>(AllocateOrReport((count + 1) * kPointerBytes));
+  if (!list) return nullptr;
+  HT_Walk rest = *w;
+  for (size_t n = 0; n < count; ++n) {
+    HT_WalkNext(ht, &rest);
+    list[n] = rest.entry;
+  }
+  list[count] = nullptr;
+  return list;
+}
+
 // --- Entry surgery ----------------------------------------------------------------------------
 
 HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) {
@@ -477,12 +506,14 @@ HashEntry* HT_NewEntry(const char* str, int32_t key, void* data) {
 void HT_FreeEntry(HashEntry* entry) { HT_RecycleEntry(entry); }
 
 void HT_AddEntry(HashTable* ht, HashEntry* entry) {
+  HT_NoteChange(ht);
   LinkAtHead(ht, HT_HandleOf(entry), entry, HT_HashOf(entry));
   ++ht->entries;
   HT_Restamp(ht);
 }
 
 void HT_AppendEntry(HashTable* ht, HashEntry* entry) {
+  HT_NoteChange(ht);
   entry->next = 0;
   *EndLink(ht, HT_HashOf(entry)) = HT_HandleOf(entry);
   ++ht->entries;
@@ -494,6 +525,7 @@ int HT_RemoveEntry(HashTable* ht, HashEntry* entry) {
   uint32_t* link = &ht->buckets[HT_BucketOf(ht, HT_HashOf(entry))];
   while (*link && *link != handle) link = &HT_EntryAt(*link)->next;
   if (!*link) return 0;
+  HT_NoteChange(ht);
   *link = entry->next;
   entry->next = 0;
   --ht->entries;
@@ -507,6 +539,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
   if (n == 0) n = 1;
   if (n < ht->minSize) ht->minSize = n;
   if (n == ht->size) return;
+  HT_NoteChange(ht);
   // Filled at a load of a quarter or more, every page of the array gets used: a large one may
   // take large pages (common/allocation.h). A sparse array, sized by a hint, stays on small ones.
   // (An array smaller than a large page holds none: no call for the small tables' growth.)
@@ -548,6 +581,7 @@ void HT_Resize(HashTable* ht, uint32_t n) {
 // width of the range, since a caller may pass a range far wider than the table.
 void HT_ReIndex(HashTable* ht, int32_t first, int32_t last) {
   if (first > last) return;
+  HT_NoteChange(ht);
   std::vector<std::pair<int32_t, HashEntry*>> found;  // (original key, entry)
   try {
     found.reserve(static_cast<size_t>(ht->entries > 0 ? ht->entries : 0));

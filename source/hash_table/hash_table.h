@@ -81,7 +81,9 @@ constexpr size_t kHT_InlineKeyOffset = kHT_KeyPointerOffset + sizeof(char*);
 
 struct HashTable {
   uint8_t marked;      // collector mark flag; the table module only sets it to 0
-  uint8_t lockCount;   // live iterators over the table; the table module only sets it to 0
+  // Live iterators over the table; the table module sets it to 0, and tells the watcher of
+  // HT_NoteChange before it changes a table whose count is not 0.
+  uint8_t lockCount;
   uint16_t stampHigh;  // the stamp's top 16 bits (see HT_Stamp)
   uint32_t size;       // bucket count, always >= 1
   uint32_t minSize;    // deletions never shrink below this (the initial bucket count)
@@ -156,6 +158,16 @@ inline uint32_t HT_HashOf(const HashEntry* entry) {
 inline HashEntry* HT_NextEntry(const HashEntry* entry) { return entry->next ? HT_EntryAt(entry->next) : nullptr; }
 inline HashEntry* HT_BucketHead(const HashTable* ht, uint32_t i) {
   return ht->buckets[i] ? HT_EntryAt(ht->buckets[i]) : nullptr;
+}
+
+// --- Changes to a table someone walks -----------------------------------------------------------
+//
+// A table whose lockCount is not 0 may be walked in place (HT_Walk, below). Before any operation
+// that adds, removes or moves an entry of such a table, the table module calls the watcher (when
+// one is set), so that a walker can first turn the rest of its walk into an array (HT_WalkRest).
+inline void (*gHT_BeforeLockedChange)(HashTable* ht) = nullptr;
+[[gnu::always_inline]] inline void HT_NoteChange(HashTable* ht) {
+  if (__builtin_expect(ht->lockCount != 0, 0) && gHT_BeforeLockedChange) gHT_BeforeLockedChange(ht);
 }
 
 // --- Stamps -----------------------------------------------------------------------------------
@@ -357,6 +369,7 @@ void HT_Resize(HashTable* ht, uint32_t n);  // see Reshaping, below
     link = &HT_EntryAt(h)->next;
   }
   // Absent: a new entry at the chain's end, then the growth rule.
+  HT_NoteChange(ht);
   HashEntry* e = HT_NewBorrowedEntry(hash, str, key);
   *link = HT_HandleOf(e);
   ++ht->entries;
@@ -406,6 +419,40 @@ HashEntry* HT_WalkEntries(const HashTable* ht, Fn fn) {
 // frees the array with free(), never the entries. Null when memory runs out (the flag of
 // common/allocation.h is then raised).
 HashEntry** HT_GetEntriesArray(const HashTable* ht);
+
+// A walk in table order that reads the table itself, an entry at a time, as HT_WalkEntries does:
+// valid only while the table does not change. A table walked this way is locked (lockCount), so
+// that the walker hears of a change before it happens (HT_NoteChange) and can take the rest of
+// its walk as an array then (HT_WalkRest).
+struct HT_Walk {
+  HashEntry* entry;  // the current entry; null past the last
+  uint32_t bucket;   // its bucket
+  int32_t left;      // entries after it
+};
+// At the first entry.
+HT_Walk HT_WalkStart(const HashTable* ht);
+// To the next entry. In a table of kHT_PrefetchWalkFrom entries or more, an entry some buckets
+// ahead is asked for early: table order scatters an array-like table's entries over memory.
+constexpr int32_t kHT_PrefetchWalkFrom = 1 << 17;
+constexpr uint32_t kHT_WalkLookahead = 16;  // buckets
+[[gnu::always_inline]] inline void HT_WalkNext(const HashTable* ht, HT_Walk* w) {
+  if (w->left == 0) {
+    w->entry = nullptr;
+    return;
+  }
+  uint32_t h = w->entry->next;
+  while (!h) {
+    h = ht->buckets[++w->bucket];
+    if (ht->entries >= kHT_PrefetchWalkFrom && ht->size - w->bucket > kHT_WalkLookahead) {
+      if (uint32_t ahead = ht->buckets[w->bucket + kHT_WalkLookahead]) __builtin_prefetch(HT_EntryAt(ahead));
+    }
+  }
+  w->entry = HT_EntryAt(h);
+  --w->left;
+}
+// The entries after the current one, in table order, as HT_GetEntriesArray gives them (null when
+// memory runs out, the flag then up).
+HashEntry** HT_WalkRest(const HashTable* ht, const HT_Walk* w);
 
 // --- Entry surgery (no duplicate check, no growth or shrink) ----------------------------------
 

@@ -56,11 +56,48 @@ int32_t CurrentMilliseconds() {
 namespace {
 
 constexpr const char* kArgsName = "args";
-constexpr ptrdiff_t kIteratorLookahead = 8;  // entries ahead of the cursor
 
 inline void SnapshotParent(Variable* v) {
   CopyFields(&gMachine.memoryParent, v);
   gMachine.memoryParentSource = v;
+}
+
+void LinkLiveWalk(TableIterator* it) {
+  it->prevLive = nullptr;
+  it->nextLive = gMachine.liveWalks;
+  if (it->nextLive) it->nextLive->prevLive = it;
+  gMachine.liveWalks = it;
+}
+
+void UnlinkLiveWalk(TableIterator* it) {
+  if (it->prevLive)
+    it->prevLive->nextLive = it->nextLive;
+  else
+    gMachine.liveWalks = it->nextLive;
+  if (it->nextLive) it->nextLive->prevLive = it->prevLive;
+}
+
+// The table's watcher (hash_table.h): before a table that live walks read changes, each of them
+// takes the rest of its walk as an array. Without memory for one a walk stays live; the flag is
+// up and the run ends after the instruction, before any walk reads on.
+void FreezeWalksOver(HashTable* t) {
+  for (TableIterator* it = gMachine.liveWalks; it;) {
+    TableIterator* following = it->nextLive;
+    if (it->table == t) {
+      it->rest = HT_WalkRest(t, &it->walk);
+      if (it->rest) {
+        it->next = it->rest;
+        UnlinkLiveWalk(it);
+      }
+    }
+    it = following;
+  }
+}
+
+void FreeIterator(TableIterator* it) {
+  if (!it->rest) UnlinkLiveWalk(it);
+  std::free(it->rest);
+  std::free(it);
 }
 
 void StartRun(int argc, char** argv) {
@@ -80,6 +117,7 @@ void StartRun(int argc, char** argv) {
 
   gMachine.instruction = gMachine.instructions;
   gMachine.running = 1;
+  gHT_BeforeLockedChange = FreezeWalksOver;
 }
 
 // Frees a STR's string and makes the place UNSET; other values stay.
@@ -87,10 +125,6 @@ void ReleaseStringOnly(Variable* v) {
   if (v->type == STR) ClearVariable(v);
 }
 
-void FreeIterator(TableIterator* it) {
-  std::free(it->entryList);
-  std::free(it);
-}
 
 int Shutdown(int32_t startTime) {
   ReleaseHost();
@@ -103,6 +137,8 @@ int Shutdown(int32_t startTime) {
     std::printf("renv: Stack index:          %d\n", gMachine.stackIndex);
     std::printf("renv: Call stack index:     %d\n\n", CallStackIndex());
   }
+  // What the end frees may be walked: no walk reads on, and no rest of one needs taking.
+  gHT_BeforeLockedChange = nullptr;
   // Without the debug flag the final collection is invisible; the process ends next and takes
   // every block with it faster than freeing them one by one would.
   if (gMachine.exitAfterRun && !gMachine.debugOutput) {
@@ -928,19 +964,16 @@ op_ILOAD: {
   if (t->lockCount == UINT8_MAX) FAIL("Too many iterators over one table (BC_ILOAD)");
   NoteLocalsEscape(m);
   TableIterator* it = static_cast<TableIterator*>(AllocateOrReport(sizeof(TableIterator)));
-  HashEntry** entries = it ? HT_GetEntriesArray(t) : nullptr;
-  if (__builtin_expect(!entries, 0)) {
-    std::free(it);
-    goto out_of_memory;
-  }
+  if (__builtin_expect(!it, 0)) goto out_of_memory;
   TableIterator*& slot = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   // An iterator already in the slot is dropped without unlocking its table, as it always was:
   // that table stays locked. Its record is freed.
   if (slot) FreeIterator(slot);
   it->table = t;
-  it->entryList = entries;
-  it->cursor = entries;
-  it->end = entries + HT_EntryCount(t);
+  it->walk = HT_WalkStart(t);
+  it->rest = nullptr;
+  it->next = nullptr;
+  LinkLiveWalk(it);
   it->noKeys = flag ? 0 : 1;
   ++t->lockCount;
   slot = it;
@@ -950,14 +983,14 @@ op_ILOAD: {
 op_IHASNEXT: {
   const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IHASNEXT)");
-  flag = *it->cursor != nullptr;
+  flag = it->walk.entry != nullptr;
   NEXT();
 }
 
 op_IVALUE_R: {
   const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IVALUE_R)");
-  const HashEntry* e = *it->cursor;
+  const HashEntry* e = it->walk.entry;
   if (!e) FAIL("Iterator is past the last entry (BC_IVALUE_R)");
   CopyVariable(&R(ip->a.i), TableValue(e));
   NEXT_ALLOCATED();
@@ -966,7 +999,7 @@ op_IVALUE_R: {
 op_IKEY_R: {
   const TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_IKEY_R)");
-  const HashEntry* e = *it->cursor;
+  const HashEntry* e = it->walk.entry;
   if (!e) FAIL("Iterator is past the last entry (BC_IKEY_R)");
   Variable* r = &R(ip->a.i);
   if (it->noKeys) {
@@ -993,11 +1026,13 @@ op_IPOP:
 op_INEXT: {
   TableIterator* it = gMachine.iteratorStack[gMachine.iteratorStackIndex];
   if (!it) FAIL("No iterator in the current slot (BC_INEXT)");
-  if (!*it->cursor) FAIL("Iterator is past the last entry (BC_INEXT)");
-  ++it->cursor;
-  // Table order is bucket order, which scatters an array-like table's entries over memory: asking
-  // for the value a few entries ahead hides most of the wait for each one.
-  if (it->end - it->cursor > kIteratorLookahead) __builtin_prefetch(it->cursor[kIteratorLookahead]->value);
+  if (!it->walk.entry) FAIL("Iterator is past the last entry (BC_INEXT)");
+  if (__builtin_expect(it->rest != nullptr, 0)) {
+    it->walk.entry = *it->next;
+    if (it->walk.entry) ++it->next;
+  } else {
+    HT_WalkNext(it->table, &it->walk);
+  }
   NEXT();
 }
 

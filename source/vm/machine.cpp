@@ -25,6 +25,7 @@ void ResetRunState() {
   m.memoryStackIndex = 0;
   m.programMemory = nullptr;
   m.iteratorStackIndex = 0;
+  m.liveWalks = nullptr;
   m.iteratorHighWater = 1;
   m.instruction = nullptr;
   m.running = 0;

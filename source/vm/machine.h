@@ -67,12 +67,18 @@ struct CallFrame {
   HashEntry* fields[kFrameFieldCapacity];
 };
 
+// An iteration visits the entries present when it started, in table order. It reads the table
+// itself (a live walk) until the table is about to change -- only additions can, since a locked
+// table refuses deletions -- and then takes the rest of its walk as an array (interpreter.cpp,
+// FreezeWalksOver): the entries it had still to visit at that moment.
 struct TableIterator {
   HashTable* table;
-  HashEntry** entryList;  // snapshot of the entries in table order, null-terminated; owned
-  HashEntry** cursor;     // current position in entryList
-  HashEntry** end;        // entryList's terminator
-  uint8_t noKeys;         // BC_IKEY_R yields UNSET
+  HT_Walk walk;             // walk.entry: the entry at the cursor, null past the last
+  HashEntry** rest;         // null while the walk is live; then null-terminated, owned
+  HashEntry** next;         // in `rest`: the entry after walk.entry
+  TableIterator* prevLive;  // the live walks, linked (gMachine.liveWalks)
+  TableIterator* nextLive;
+  uint8_t noKeys;           // BC_IKEY_R yields UNSET
 };
 
 struct Machine {
@@ -117,6 +123,7 @@ struct Machine {
   // a pop the depth can only come back by a push.
   uint64_t memoryStackGeneration;
   int32_t iteratorStackIndex;  // the current slot
+  TableIterator* liveWalks;    // the iterators that read their table in place
   int32_t iteratorHighWater;   // iteratorStack slots at or above it are null
   int32_t running;
   Variable* memory;              // the memory cursor (null after a failed load)

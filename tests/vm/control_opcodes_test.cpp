@@ -1,6 +1,10 @@
 // Jumps, the value stack, subroutine calls, iterators and system calls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+
 #include "common/allocation.h"
 #include "program_builder.h"
 
@@ -278,6 +282,93 @@ TEST(ControlOpcodes, IteratorsVisitTableOrderWithOrWithoutKeys) {
             "Unset0=0\nUnset0=20\nUnset0=40\nUnset0=60\nUnset0=v\nUnset0=80\nUnset0=10\nUnset0=30\n"
             "Unset0=50\nUnset0=70\nUnset0=90\n");
   EXPECT_EQ(r.error, ":0: runtime error: Iterator is past the last entry (BC_INEXT)");
+}
+
+// An iteration over table 5 with keys, printing "key=value" each step; `body` runs after the print.
+void IterateTable5(Program& p, const std::function<void(Program&)>& body) {
+  p.Op(BC_IPUSH);
+  p.LoadN(0, 1);
+  p.Op(BC_TEST_R, 0);
+  p.Op(BC_MLOAD_R, 5);
+  p.Op(BC_ILOAD);
+  int32_t loop = p.Op(BC_IHASNEXT);
+  int32_t exit = p.Op(BC_JMPF, 0);
+  p.Op(BC_IKEY_R, 1);
+  p.Op(BC_IVALUE_R, 2);
+  p.Op(BC_STR_R, 1);
+  p.LoadS(3, "=");
+  p.Op(BC_ADD_R_R, 1, 3);
+  p.Op(BC_ADD_R_R, 1, 2);
+  p.Print(1);
+  body(p);
+  p.Op(BC_INEXT);
+  p.Op(BC_JMP, loop);
+  p.At(exit).a.i = p.Here();
+  p.Op(BC_IFREE);
+  p.Op(BC_IPOP);
+}
+
+TEST(ControlOpcodes, IterationsVisitTheEntriesPresentWhenTheyStarted) {
+  // Table 5 holds keys 0..9 (value k); every form of the loop must print the keys of the first,
+  // in its order. Each step of the second adds keys 100.. (the table grows from 32 to 128 buckets
+  // on the way) and sets every value to 7 through the key 9, which a later step may visit; the
+  // third nests an iteration over the same table that adds a key at each of its steps.
+  Program p;
+  p.Op(BC_NEWTBL_R, 5);
+  p.Op(BC_MLOAD_R, 5);
+  for (int k = 0; k < 10; ++k) {
+    p.Op(BC_MPUSH);
+    p.Op(BC_OPT_MALS_N, k);
+    p.LoadN(0, k);
+    p.Op(BC_OPT_MSSP_R, 0);
+  }
+  p.PrintText("plain");
+  IterateTable5(p, [](Program&) {});
+  p.PrintText("adding");
+  p.LoadN(6, 100);
+  IterateTable5(p, [](Program& q) {
+    for (int n = 0; n < 6; ++n) {
+      q.Op(BC_MLOAD_R, 5);
+      q.Op(BC_MADD_R, 6);
+      q.LoadN(7, 1);
+      q.Op(BC_ADD_R_R, 6, 7);
+    }
+    q.Op(BC_MLOAD_R, 5);
+    q.Op(BC_MLOAD_N, 9);
+    q.OpA(BC_MSET_N, 7);
+  });
+  p.PrintText("nested");
+  IterateTable5(p, [](Program& q) {
+    // The first step of each inner iteration adds one key: at the outer's first step that changes
+    // the table under two walks at once.
+    q.LoadN(8, 1);
+    IterateTable5(q, [](Program& r) {
+      int32_t skip = r.Op(BC_JMPF_R, 8, 0);
+      r.Op(BC_MLOAD_R, 5);
+      r.Op(BC_MADD_R, 6);
+      r.LoadN(7, 1);
+      r.Op(BC_ADD_R_R, 6, 7);
+      r.Op(BC_CLR_R, 8);
+      r.At(skip).b.i = r.Here();
+    });
+  });
+  p.Op(BC_END);
+  RunResult r = Execute(p);
+  ASSERT_EQ(r.status, 0) << r.error;
+  std::string out = r.out;
+  std::string plain = out.substr(6, out.find("adding\n") - 6);
+  std::string adding = out.substr(out.find("adding\n") + 7, out.find("nested\n") - out.find("adding\n") - 7);
+  ASSERT_EQ(std::count(plain.begin(), plain.end(), '\n'), 10) << out;
+  // The same keys in the same order; the value of 9 is 7 once an earlier step has set it.
+  std::string expected = plain;
+  size_t nine = expected.find("9=9\n");
+  ASSERT_NE(nine, std::string::npos);
+  if (nine != 0) expected.replace(nine, 4, "9=7\n");
+  EXPECT_EQ(adding, expected) << out;
+  // The nested loops: the outer one visits the 70 keys the loop before left, each inner one those
+  // present when it starts: 70 + i at the outer's step i, after one outer line each.
+  std::string nested = out.substr(out.find("nested\n") + 7);
+  EXPECT_EQ(std::count(nested.begin(), nested.end(), '\n'), 70 + 70 * 70 + 69 * 70 / 2) << out.substr(0, 2000);
 }
 
 TEST(ControlOpcodes, SystemCallPassesArgumentsInOrderAndMissingOnesReadUnset) {
