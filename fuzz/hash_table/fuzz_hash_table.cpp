@@ -83,6 +83,28 @@ void CheckStamp(const HashTable* ht, const Found& before) {
   for (const auto& [key, e] : before.entries) Check(HT_GetEntry(ht, StringPart(key), key.second) == e);
 }
 
+// The entries in table order.
+std::vector<HashEntry*> Order(const HashTable* ht) {
+  std::vector<HashEntry*> order;
+  HT_WalkEntries(ht, [&](HashEntry* e) {
+    order.push_back(e);
+    return true;
+  });
+  return order;
+}
+
+// The watcher of a locked table (HT_NoteChange) must hear of a change before it happens: the
+// first call still sees the table as it was before the operation.
+const HashTable* sWatched;
+std::vector<HashEntry*> sOrderBefore;
+bool sHeard;
+void Heard(HashTable* ht) {
+  Check(ht == sWatched);
+  if (sHeard) return;
+  sHeard = true;
+  Check(Order(ht) == sOrderBefore);
+}
+
 // A copy of str that outlives every table, for the borrowing form.
 const char* Borrowable(const char* str) {
   static std::set<std::string> names;
@@ -112,6 +134,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Key k{text ? name : std::string(), text ? key % 2 : key};
     int32_t part = k.second;
     Found before = Remember(ht, model);
+    // Some operations run on a locked table, whose watcher must hear of every change first.
+    bool locked = (op & 0x10) != 0;
+    if (locked) {
+      sWatched = ht;
+      sOrderBefore = Order(ht);
+      sHeard = false;
+      ht->lockCount = 1;
+      gHT_BeforeLockedChange = Heard;
+    }
     switch (op % 9) {
       case 0: {
         int added = HT_Add(ht, str, part, reinterpret_cast<void*>(next));
@@ -170,10 +201,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 7: {
+        // The array, a walk in place and the rest of a walk from each of its entries agree.
         HashEntry** list = HT_GetEntriesArray(ht);
         size_t n = 0;
         while (list[n]) ++n;
         Check(n == model.size());
+        HT_Walk walk = HT_WalkStart(ht);
+        for (size_t i = 0; i < n; ++i, HT_WalkNext(ht, &walk)) {
+          Check(walk.entry == list[i]);
+          if (i % 5 == in.Byte() % 5) {
+            HashEntry** rest = HT_WalkRest(ht, &walk);
+            for (size_t j = 0; j <= n - i - 1; ++j) Check(rest[j] == list[i + 1 + j]);
+            std::free(rest);
+          }
+        }
+        Check(walk.entry == nullptr);
         std::free(list);
         int32_t largest = 0;
         Check(HT_CollisionCount(ht, &largest) >= largest);
@@ -185,6 +227,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           model.clear();
         }
         break;
+    }
+    if (locked) {
+      ht->lockCount = 0;
+      gHT_BeforeLockedChange = nullptr;
+      if (Order(ht) != sOrderBefore) Check(sHeard);
     }
     ++next;
     CheckTable(ht, model);
