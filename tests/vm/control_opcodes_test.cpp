@@ -232,42 +232,38 @@ TEST(ControlOpcodes, CallErrors) {
   }
 }
 
-TEST(ControlOpcodes, IteratorsVisitTableOrderWithOrWithoutKeys) {
-  Program p;
+// Register 5 := a new table holding keys 0..9, key k with the value k * factor; the cursor on it.
+void FillTable5(Program& p, double factor) {
   p.Op(BC_NEWTBL_R, 5);
   p.Op(BC_MLOAD_R, 5);
   for (int k = 0; k < 10; ++k) {
     p.Op(BC_MPUSH);
     p.Op(BC_OPT_MALS_N, k);
-    p.LoadN(0, k * 10);
+    p.LoadN(0, k * factor);
     p.Op(BC_OPT_MSSP_R, 0);
   }
+}
+
+TEST(ControlOpcodes, IteratorsVisitTableOrderWithOrWithoutKeys) {
+  Program p;
+  FillTable5(p, 10);
   p.Op(BC_MPUSH);
   p.Op(BC_OPT_MALS_S, p.S("name"));
   p.LoadS(0, "v");
   p.Op(BC_OPT_MSSP_R, 0);
   for (bool keys : {true, false}) {
-    p.Op(BC_IPUSH);
-    p.LoadN(0, keys ? 1 : 0);
-    p.Op(BC_TEST_R, 0);
-    p.Op(BC_ILOAD);
-    int32_t loop = p.Op(BC_IHASNEXT);
-    int32_t exit = p.Op(BC_JMPF, 0);
-    p.Op(BC_IKEY_R, 1);
-    p.Op(BC_IVALUE_R, 2);
-    p.Op(BC_TYPEOF_R_R, 3, 1);
-    p.Op(BC_STR_R, 1);
-    p.Op(BC_STR_R, 3);
-    p.Op(BC_ADD_R_R, 1, 3);   // key text followed by its type tag
-    p.LoadS(4, "=");
-    p.Op(BC_ADD_R_R, 1, 4);
-    p.Op(BC_ADD_R_R, 1, 2);
-    p.Print(1);
-    p.Op(BC_INEXT);
-    p.Op(BC_JMP, loop);
-    p.At(exit).a.i = p.Here();
-    p.Op(BC_IFREE);
-    p.Op(BC_IPOP);
+    p.Iterate(keys, [](Program& q) {
+      q.Op(BC_IKEY_R, 1);
+      q.Op(BC_IVALUE_R, 2);
+      q.Op(BC_TYPEOF_R_R, 3, 1);
+      q.Op(BC_STR_R, 1);
+      q.Op(BC_STR_R, 3);
+      q.Op(BC_ADD_R_R, 1, 3);  // key text followed by its type tag
+      q.LoadS(4, "=");
+      q.Op(BC_ADD_R_R, 1, 4);
+      q.Op(BC_ADD_R_R, 1, 2);
+      q.Print(1);
+    });
   }
   p.Op(BC_IPUSH);
   p.Op(BC_ILOAD);
@@ -286,26 +282,17 @@ TEST(ControlOpcodes, IteratorsVisitTableOrderWithOrWithoutKeys) {
 
 // An iteration over table 5 with keys, printing "key=value" each step; `body` runs after the print.
 void IterateTable5(Program& p, const std::function<void(Program&)>& body) {
-  p.Op(BC_IPUSH);
-  p.LoadN(0, 1);
-  p.Op(BC_TEST_R, 0);
   p.Op(BC_MLOAD_R, 5);
-  p.Op(BC_ILOAD);
-  int32_t loop = p.Op(BC_IHASNEXT);
-  int32_t exit = p.Op(BC_JMPF, 0);
-  p.Op(BC_IKEY_R, 1);
-  p.Op(BC_IVALUE_R, 2);
-  p.Op(BC_STR_R, 1);
-  p.LoadS(3, "=");
-  p.Op(BC_ADD_R_R, 1, 3);
-  p.Op(BC_ADD_R_R, 1, 2);
-  p.Print(1);
-  body(p);
-  p.Op(BC_INEXT);
-  p.Op(BC_JMP, loop);
-  p.At(exit).a.i = p.Here();
-  p.Op(BC_IFREE);
-  p.Op(BC_IPOP);
+  p.Iterate(true, [&](Program& q) {
+    q.Op(BC_IKEY_R, 1);
+    q.Op(BC_IVALUE_R, 2);
+    q.Op(BC_STR_R, 1);
+    q.LoadS(3, "=");
+    q.Op(BC_ADD_R_R, 1, 3);
+    q.Op(BC_ADD_R_R, 1, 2);
+    q.Print(1);
+    body(q);
+  });
 }
 
 TEST(ControlOpcodes, IterationsVisitTheEntriesPresentWhenTheyStarted) {
@@ -314,14 +301,7 @@ TEST(ControlOpcodes, IterationsVisitTheEntriesPresentWhenTheyStarted) {
   // on the way) and sets every value to 7 through the key 9, which a later step may visit; the
   // third nests an iteration over the same table that adds a key at each of its steps.
   Program p;
-  p.Op(BC_NEWTBL_R, 5);
-  p.Op(BC_MLOAD_R, 5);
-  for (int k = 0; k < 10; ++k) {
-    p.Op(BC_MPUSH);
-    p.Op(BC_OPT_MALS_N, k);
-    p.LoadN(0, k);
-    p.Op(BC_OPT_MSSP_R, 0);
-  }
+  FillTable5(p, 1);
   p.PrintText("plain");
   IterateTable5(p, [](Program&) {});
   p.PrintText("adding");

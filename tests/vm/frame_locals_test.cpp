@@ -91,25 +91,25 @@ void SetLocal(Program& p, const std::string& name, double value) {
   p.Op(BC_OPT_MSSP_R, 0);
 }
 
+// The main program: a call of the subroutine that follows it, then `after`, then the end. Returns
+// the subroutine's label.
+int32_t MainCallsNext(Program& p, const std::function<void(Program&)>& after = nullptr) {
+  int32_t call = Call(p);
+  if (after) after(p);
+  p.Op(BC_END);
+  Patch(p, call, p.Here());
+  return p.Here();
+}
+
 // Prints every key and value of the call's locals, in table order.
 void PrintLocals(Program& p) {
-  p.Op(BC_IPUSH);
-  p.LoadN(0, 1);
-  p.Op(BC_TEST_R, 0);  // flag set: keys too
   p.Op(BC_MLOCAL);
-  p.Op(BC_ILOAD);
-  int32_t loop = p.Here();
-  p.Op(BC_IHASNEXT);
-  int32_t exit = p.Op(BC_JMPF, 0);
-  p.Op(BC_IKEY_R, 1);
-  p.Print(1);
-  p.Op(BC_IVALUE_R, 1);
-  p.Print(1);
-  p.Op(BC_INEXT);
-  p.Op(BC_JMP, loop);
-  p.At(exit).a.i = p.Here();
-  p.Op(BC_IFREE);
-  p.Op(BC_IPOP);
+  p.Iterate(true, [](Program& q) {
+    q.Op(BC_IKEY_R, 1);
+    q.Print(1);
+    q.Op(BC_IVALUE_R, 1);
+    q.Print(1);
+  });
 }
 
 // The locals' text form: entry count and bucket count, the size the call's hint gave.
@@ -160,11 +160,10 @@ Program Parameters() {
   Program p;
   for (double v : {1.0, 2.0, 3.0}) p.OpA(BC_PUSH_N, v);
   p.PrintText("call");
-  int32_t call = Call(p);
-  p.Print(0);
-  ProbeState(p);
-  p.Op(BC_END);
-  Patch(p, call, p.Here());
+  MainCallsNext(p, [](Program& q) {
+    q.Print(0);
+    ProbeState(q);
+  });
   p.Op(BC_MLOCAL);
   p.Op(BC_OPT_LOADPARAM_S, p.S("c"));
   p.Op(BC_MLOCAL);
@@ -220,10 +219,7 @@ TEST(FrameLocals, ParametersReadsAndAssignmentsAreThoseOfAMadeTable) {
 TEST(FrameLocals, NamesSpelledByTwoStringsOfTheImageAreOneField) {
   Program p;
   p.OpA(BC_PUSH_N, 42);
-  int32_t call = Call(p);
-  p.Print(0);
-  p.Op(BC_END);
-  Patch(p, call, p.Here());
+  MainCallsNext(p, [](Program& q) { q.Print(0); });
   p.Op(BC_MLOCAL);
   p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
   p.Op(BC_MLOCAL);
@@ -241,13 +237,12 @@ TEST(FrameLocals, NamesSpelledByTwoStringsOfTheImageAreOneField) {
 Program LocalsUsed(const std::function<void(Program&)>& use, const std::function<void(Program&)>& after) {
   Program p;
   p.Op(BC_CLR_R, 1);
-  int32_t call = Call(p);
-  after(p);
-  p.Op(BC_GC);
-  after(p);
-  ProbeState(p);
-  p.Op(BC_END);
-  Patch(p, call, p.Here());
+  MainCallsNext(p, [&](Program& q) {
+    after(q);
+    q.Op(BC_GC);
+    after(q);
+    ProbeState(q);
+  });
   p.Op(BC_MLOCAL);
   p.Op(BC_MADD_S, p.S("x"));
   p.Op(BC_MLOCAL);
@@ -336,9 +331,7 @@ TEST(FrameLocals, EveryUseOfTheTableItselfMakesItAsItWouldHaveBeen) {
 
 TEST(FrameLocals, LocalsOverwrittenThroughTheCursorAreNoTable) {
   Program p;
-  int32_t call = Call(p);
-  p.Op(BC_END);
-  Patch(p, call, p.Here());
+  MainCallsNext(p);
   SetLocal(p, "a", 1);
   p.Op(BC_MLOCAL);
   p.OpA(BC_MSET_N, 5);
@@ -360,9 +353,7 @@ TEST(FrameLocals, LocalsOverwrittenThroughTheCursorAreNoTable) {
 TEST(FrameLocals, TablesInFieldsAreRootsOfTheCollector) {
   Program p;
   p.debug = true;
-  int32_t call = Call(p);
-  p.Op(BC_END);
-  Patch(p, call, p.Here());
+  MainCallsNext(p);
   p.Op(BC_MLOCAL);
   p.Op(BC_MADD_S, p.S("t"));
   p.Op(BC_MLOAD_S, p.S("t"));
@@ -399,10 +390,7 @@ TEST(FrameLocals, TablesInFieldsAreRootsOfTheCollector) {
 TEST(FrameLocals, CallsLeftOpenByAnErrorAreFreedAtTheEnd) {
   Program p;
   p.OpA(BC_PUSH_N, 0);
-  int32_t call = Call(p);
-  p.Op(BC_END);
-  int32_t f = p.Here();
-  Patch(p, call, f);
+  int32_t f = MainCallsNext(p);
   p.Op(BC_MLOCAL);
   p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
   p.Op(BC_MLOCAL);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -72,6 +73,22 @@ class Program {
   void PrintText(const std::string& s) {
     Op(BC_PUSH_S, S(s));
     Op(BC_SYS_N_N, 0, 1);
+  }
+  // An iteration over the cursor's table: IPUSH, the condition flag set for keys (through register
+  // 0), ILOAD; body() at each entry, then INEXT; at the end IFREE and IPOP.
+  void Iterate(bool keys, const std::function<void(Program&)>& body) {
+    Op(BC_IPUSH);
+    LoadN(0, keys ? 1 : 0);
+    Op(BC_TEST_R, 0);
+    Op(BC_ILOAD);
+    int32_t loop = Op(BC_IHASNEXT);
+    int32_t exit = Op(BC_JMPF, 0);
+    body(*this);
+    Op(BC_INEXT);
+    Op(BC_JMP, loop);
+    At(exit).a.i = Here();
+    Op(BC_IFREE);
+    Op(BC_IPOP);
   }
   int32_t Here() const { return static_cast<int32_t>(code_.size()); }
   Instruction& At(int32_t i) { return code_[i]; }
