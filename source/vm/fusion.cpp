@@ -59,6 +59,7 @@ constexpr bool SeriesFollowOperatorList() {
   index = 0;
 #define RENV_FUSED_STORE_CHECK(name, fn)                                        \
   inOrder = inOrder && kFused_LOCAL_SET_##name == kFused_LOCAL_SET_ADD + index && \
+            kFused_LOCAL_CALL_##name == kFused_LOCAL_CALL_ADD + index &&          \
             kFused_FIELD_SET_##name == kFused_FIELD_SET_ADD + index &&            \
             kFused_GLOBAL_SET_##name == kFused_GLOBAL_SET_ADD + index &&          \
             kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + index;                  \
@@ -70,6 +71,13 @@ constexpr bool SeriesFollowOperatorList() {
 static_assert(SeriesFollowOperatorList());
 
 bool Is(const Instruction& ins, uint16_t op) { return ins.opcode == op; }
+
+// LOAD_R_L rB l; CALL_R rB n at code[0..1], l an index of the program (of `count` instructions),
+// which the fused call then need not check.
+bool IsCallOfLabel(const Instruction* code, int32_t count) {
+  return Is(code[0], renv::BC_LOAD_R_L) && Is(code[1], renv::BC_CALL_R) && code[1].a.i == code[0].a.i &&
+         code[0].b.i >= 0 && code[0].b.i <= count;
+}
 
 // The fused opcode for the run starting at code[i], or 0. `left` instructions are at and after i,
 // of `count` in the program.
@@ -97,6 +105,9 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
       if (left < 2) return 0;
       if (Is(code[1], renv::BC_OPT_LOADSINGLEVAR_R_S)) {
         uint16_t op = code[1].a.i == 0 ? constantOperator(2) : UINT16_MAX;
+        if (op != UINT16_MAX && op < kFirstComparison && left >= 8 && Is(code[5], renv::BC_PUSH_R) &&
+            code[5].a.i == 0 && IsCallOfLabel(&code[6], count))
+          return static_cast<uint16_t>(kFused_LOCAL_CALL_ADD + op);
         if (op != UINT16_MAX) return withFollower(op, 2, kFused_LOCAL_K_ADD, kFused_LOCAL_IF_EQ, kFused_LOCAL_SET_ADD);
         return kFused_LOCAL_VAR;
       }
@@ -116,10 +127,7 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
       if (left < 2 || !Is(code[1], renv::BC_MLOAD_S)) return 0;
       return left >= 3 && Is(code[2], renv::BC_MPUSH) ? kFused_GLOBAL_TARGET : kFused_GLOBAL_FIELD;
     case renv::BC_PUSH_R: {
-      // The label must be an index of the program, which the call then need not check.
-      if (left >= 3 && Is(code[1], renv::BC_LOAD_R_L) && Is(code[2], renv::BC_CALL_R) && code[2].a.i == code[1].a.i &&
-          code[1].b.i >= 0 && code[1].b.i <= count)
-        return kFused_PUSH_CALL;
+      if (left >= 3 && IsCallOfLabel(&code[1], count)) return kFused_PUSH_CALL;
       uint16_t op = constantOperator(0);
       return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
     }

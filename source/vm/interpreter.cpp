@@ -273,6 +273,13 @@ template <FusedOperator op>
   SnapshotParent(target);
 }
 
+// PUSH_R r0 when register 0 holds a number (room on the stack checked).
+[[gnu::always_inline]] inline void PushNumberInRegisterZero() {
+  Variable* slot = &gStack[gMachine.stackIndex++];
+  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
+  SetNumber(slot, gRegisters[0].number);
+}
+
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
 struct RegisterKey {
   const char* str;
@@ -1218,7 +1225,18 @@ op_TRAP: {
   StoreRegisterZero();                                                        \
   ip += (at) + 1;                                                             \
   DISPATCH()
-  // What the tails need beyond the run's own checks: a saved cursor to store through.
+  // The same for arithmetic followed by PUSH_R r0; LOAD_R_L rB l; CALL_R rB n at ip[at..at+2]: the
+  // result pushed as the argument of the call, which the loader fused only for l in the program.
+#define FUSED_CALL_TAIL(name, at)                                             \
+  OperatorWithConstant<FusedOperator::name>(v, ip[(at) - 2].b.d);            \
+  PushNumberInRegisterZero();                                                 \
+  callTarget = ip[(at) + 1].b.i;                                              \
+  SetLabel(&R(ip[(at) + 1].a.i), callTarget);                                 \
+  ip += (at) + 2;                                                             \
+  goto call_to_checked_target
+  // What the tails need beyond the run's own checks: a saved cursor to store through (the call's
+  // push has the room of the operator's, which is popped again).
+#define FUSED_CALL_TAIL_READY true
 #define FUSED_OPERATOR_TAIL_READY true
 #define FUSED_BRANCH_TAIL_READY true
 #define FUSED_STORE_TAIL_READY (gMachine.memoryStackIndex > 0)
@@ -1238,12 +1256,15 @@ op_TRAP: {
 #define FUSED_LOCAL_K(name, Op) FUSED_LOCAL(K, name, 5, FUSED_OPERATOR_TAIL)
 #define FUSED_LOCAL_IF(name, Op) FUSED_LOCAL(IF, name, 6, FUSED_BRANCH_TAIL)
 #define FUSED_LOCAL_SET(name, Op) FUSED_LOCAL(SET, name, 6, FUSED_STORE_TAIL)
+#define FUSED_LOCAL_CALL(name, Op) FUSED_LOCAL(CALL, name, 8, FUSED_CALL_TAIL)
   RENV_FUSED_OPERATOR_LIST(FUSED_LOCAL_K)
   RENV_FUSED_COMPARISON_LIST(FUSED_LOCAL_IF)
   RENV_FUSED_ARITHMETIC_LIST(FUSED_LOCAL_SET)
+  RENV_FUSED_ARITHMETIC_LIST(FUSED_LOCAL_CALL)
 #undef FUSED_LOCAL_K
 #undef FUSED_LOCAL_IF
 #undef FUSED_LOCAL_SET
+#undef FUSED_LOCAL_CALL
 #undef FUSED_LOCAL
 
   // OPT_LOADSINGLEVAR_R_S r0 s (FIELD_, in the cursor's table) or OPT_LOADSINGLEVARG_R_S r0 s
@@ -1278,6 +1299,8 @@ op_TRAP: {
 #undef FUSED_OPERATOR_TAIL
 #undef FUSED_BRANCH_TAIL
 #undef FUSED_STORE_TAIL
+#undef FUSED_CALL_TAIL
+#undef FUSED_CALL_TAIL_READY
 #undef FUSED_OPERATOR_TAIL_READY
 #undef FUSED_BRANCH_TAIL_READY
 #undef FUSED_STORE_TAIL_READY

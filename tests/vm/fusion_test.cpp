@@ -215,15 +215,16 @@ TEST(Fusion, FusesTheCompilersRunsAndLeavesTheRestAlone) {
     EXPECT_EQ(code[i].originalOpcode, original[i].opcode);
     EXPECT_EQ(renv::vm::ImageOpcode(code[i]), original[i].opcode);
   }
-  // From the subroutine's start: parameter, n < 2, the leaf's read of n, n - 1 and its call,
-  // n - 2 and its call. The push of the first call's result (s + 18) starts no run.
+  // From the subroutine's start: parameter, n < 2, the leaf's read of n, n - 1 with its call, n - 2
+  // with its call. The push of the first call's result (s + 18) starts no run.
   int32_t s = 0;
   while (original[static_cast<size_t>(s)].opcode != BC_MLOCAL) ++s;
-  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 15, s + 19, s + 24};
+  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 19};
   EXPECT_EQ(fused, expected);
-  // n < 2 takes the JMPF_R after it; n - 1 is followed by no branch.
+  // n < 2 takes the JMPF_R after it; n - 1 takes the push and the call after it.
   EXPECT_EQ(code[static_cast<size_t>(s + 2)].opcode, renv::vm::kFused_FIELD_IF_LT);
-  EXPECT_EQ(code[static_cast<size_t>(s + 10)].opcode, renv::vm::kFused_LOCAL_K_SUB);
+  EXPECT_EQ(code[static_cast<size_t>(s + 10)].opcode, renv::vm::kFused_LOCAL_CALL_SUB);
+  EXPECT_EQ(code[static_cast<size_t>(s + 19)].opcode, renv::vm::kFused_LOCAL_CALL_SUB);
   ASSERT_EQ(original[static_cast<size_t>(s + 2)].opcode, BC_OPT_LOADSINGLEVAR_R_S);  // the layout assumed
   ASSERT_EQ(original[static_cast<size_t>(s + 18)].opcode, BC_PUSH_R);
   ASSERT_EQ(original[static_cast<size_t>(s + 24)].opcode, BC_PUSH_R);
@@ -379,6 +380,53 @@ TEST(Fusion, StoresOfAnOperatorsResultAreThoseOfTheUnfusedRun) {
       << numbers.out;
   Program stepped = Stores(cases[0].load);
   for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 40; limit += 3) ExpectSameRun(stepped, limit);
+}
+
+// g = <initial>; a call with g as its local n that calls echo(n OP 3) for every arithmetic
+// operator, printing what echo returns (its parameter).
+Program Calls(const std::function<void(Program&)>& initial) {
+  Program p;
+  SetGlobal(p, "g", initial);
+  CallWithGAsLocalN(p);
+  std::vector<int32_t> echoes;
+  for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD}) {
+    p.Op(BC_MLOCAL);
+    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+    p.Op(BC_PUSH_R, 0);
+    p.LoadN(0, 3);
+    p.Op(op);
+    p.Op(BC_PUSH_R, 0);
+    echoes.push_back(p.Op(BC_LOAD_R_L, 9, 0));
+    p.Op(BC_CALL_R, 9, 1);
+    p.Print(0);
+  }
+  p.Op(BC_RET);
+  int32_t echo = p.Op(BC_MLOCAL);
+  for (int32_t at : echoes) p.At(at).b.i = echo;
+  p.Op(BC_OPT_LOADPARAM_S, p.S("x"));
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("x"));
+  p.Op(BC_RET);
+  NumberLines(p);
+  return p;
+}
+
+TEST(Fusion, CallsWithAnOperatorsResultAreThoseOfTheUnfusedRun) {
+  const Initial cases[] = {
+      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
+      {"string", [](Program& p) { p.LoadS(0, "12"); }},
+      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
+      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
+  };
+  for (const Initial& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExpectSameRun(Calls(c.load));
+  }
+  RunResult numbers = RunWith(Calls(cases[0].load), true);
+  EXPECT_EQ(numbers.status, 0) << numbers.error;
+  EXPECT_TRUE(numbers.out.starts_with("10.5\n4.5\n22.5\n2.5\n1.5\n")) << numbers.out;
+  Program stepped = Calls(cases[0].load);
+  for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 60; ++limit) ExpectSameRun(stepped, limit);
 }
 
 TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
