@@ -45,7 +45,10 @@ Variable* AddTableValue(HashTable* table, const char* strKey, int32_t intKey);
 // or a saved cursor points at keeps its entry alive until no cursor does (vm/reclaim.cpp).
 bool ReleaseTableEntry(HashEntry* entry);
 // The same without the cursor check, for when no cursor can be left (the end of a run, tests).
-bool DropTableEntry(HashEntry* entry);
+inline bool DropTableEntry(HashEntry* entry) {
+  ReleaseString(TableValue(entry));
+  return true;
+}
 // Moves a table value to another entry's value (`to` is overwritten as MoveVariable does) and
 // points every cursor that pointed at `from` at `to`: a cursor follows its value, as it would if
 // values did not live in their entries.

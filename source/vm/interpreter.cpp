@@ -418,7 +418,8 @@ op_RTE_R:
   FAIL("Invalid operation (BC_RTE_R)");
 
 op_MDUMP:
-  if (gMachine.memory && gMachine.memory->type == kUnmadeTable && !AsTable(gMachine.memory)) goto out_of_memory;
+  if (gMachine.memory && gMachine.memory->type == kUnmadeTable && !MakeFrameTable(FrameOf(gMachine.memory)))
+    goto out_of_memory;
   DumpMemory(gMachine.memory);
   NEXT_ALLOCATED();
 
@@ -600,7 +601,7 @@ op_OPT_MSSP_R: {
 
 op_MGET_R: {
   Variable* m = gMachine.memory;
-  if (m->type == kUnmadeTable && !AsTable(m)) goto out_of_memory;
+  if (m->type == kUnmadeTable && !MakeFrameTable(FrameOf(m))) goto out_of_memory;
   if (m->type == TBL) NoteLocalsEscape(m);
   CopyVariable(&R(ip->a.i), m);
   NEXT_ALLOCATED();

@@ -57,9 +57,10 @@ struct CallFrame {
   HashTable* table;     // the local table this frame owns, whatever `locals` holds now; null until made
   Instruction* returnSite;  // the calling BC_CALL_R
   bool escaped;         // the local table may be referenced from elsewhere (reclaim.h)
-  // While `table` is null: the fields made so far, in the order they were made, as detached
-  // entries with borrowed keys (the strings of the image, one pointer per name), and the bucket
-  // counts the table starts with and would have now.
+  // While `table` is null: the fields made so far (the first fieldCount), in the order they were
+  // made, as detached entries with borrowed keys (the strings of the image, one pointer per name),
+  // and the bucket counts the table starts with and would have now. Entries past fieldCount are
+  // emptied ones an earlier call at this depth left for the next (null where there are none).
   uint8_t fieldCount;
   uint32_t initialSize;
   uint32_t size;

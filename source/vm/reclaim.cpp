@@ -22,8 +22,8 @@
 //     reference to it may have left the frame: BC_MGET_R or BC_LOADPARENT_R copying the frame's
 //     `locals`, or BC_ILOAD iterating it, mark the frame escaped, and an escaped frame's table is
 //     handed to the collector instead, which frees it once nothing refers to it. A frame whose
-//     table was never made (vm/frame_locals.h) cannot have escaped: its fields' entries are
-//     released at BC_RET as a cleared table's are.
+//     table was never made (vm/frame_locals.h) cannot have escaped: BC_RET empties its fields'
+//     entries as a cleared table's, and keeps them in the frame for the next call.
 //  4. gMachine.memoryParent (a snapshot, not a collector root) is reset to UNSET when the table it
 //     refers to is swept or a returning call's local table is released, so BC_LOADPARENT_R never
 //     hands out a freed table.
@@ -186,12 +186,6 @@ bool IndexReady() {
 __attribute__((noinline)) bool renv::vm::IsSavedCursorTarget(const Variable* v) {
   if (!IndexReady()) return ScanSavedCursors(v);
   return gMachine.memoryStack[gMachine.memoryStackIndex - 1] == v || FirstSlotInIndex(v) >= 0;
-}
-
-// Frees the value's string; the entry goes back to its table's allocator.
-bool DropTableEntry(HashEntry* entry) {
-  ReleaseString(TableValue(entry));
-  return true;
 }
 
 bool renv::vm::KeepOrphan(HashEntry* entry) {

@@ -59,8 +59,7 @@ bool KeepOrphan(HashEntry* entry);
 // ReleaseTableEntry, inline.
 [[gnu::always_inline]] inline bool ReleaseEntry(HashEntry* entry) {
   if (__builtin_expect(IsCursorTarget(TableValue(entry)), 0)) return KeepOrphan(entry);
-  ReleaseString(TableValue(entry));  // DropTableEntry
-  return true;
+  return DropTableEntry(entry);
 }
 
 // Ends the fields of a returning frame (already popped) that has no table (vm/frame_locals.h), as

@@ -115,6 +115,14 @@ struct Initial {
   std::function<void(Program&)> load;  // into register 0
 };
 
+// A number, and a value of each of the other kinds.
+const Initial kEveryKind[] = {
+    {"number", [](Program& p) { p.LoadN(0, 7.5); }},
+    {"string", [](Program& p) { p.LoadS(0, "12"); }},
+    {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
+    {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
+};
+
 // name = <initial>, as the compiler emits a global's assignment.
 void SetGlobal(Program& p, const char* name, const std::function<void(Program&)>& initial) {
   p.Op(BC_MGLOBAL);
@@ -239,12 +247,7 @@ TEST(Fusion, RecursiveCallsGiveTheSameResultAndState) {
 }
 
 TEST(Fusion, OperatorsGiveTheSameResultsWhateverTheVariableHolds) {
-  const Initial cases[] = {
-      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
-      {"string", [](Program& p) { p.LoadS(0, "12"); }},
-      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
-      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
-  };
+  const auto& cases = kEveryKind;
   for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
     Program p = Operators(c.load);
@@ -359,12 +362,7 @@ Program Stores(const std::function<void(Program&)>& initial) {
 }
 
 TEST(Fusion, StoresOfAnOperatorsResultAreThoseOfTheUnfusedRun) {
-  const Initial cases[] = {
-      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
-      {"string", [](Program& p) { p.LoadS(0, "12"); }},
-      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
-      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
-  };
+  const auto& cases = kEveryKind;
   for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
     Program p = Stores(c.load);
@@ -412,12 +410,7 @@ Program Calls(const std::function<void(Program&)>& initial) {
 }
 
 TEST(Fusion, CallsWithAnOperatorsResultAreThoseOfTheUnfusedRun) {
-  const Initial cases[] = {
-      {"number", [](Program& p) { p.LoadN(0, 7.5); }},
-      {"string", [](Program& p) { p.LoadS(0, "12"); }},
-      {"unset", [](Program& p) { p.Op(BC_CLR_R, 0); }},
-      {"table", [](Program& p) { p.Op(BC_NEWTBL_R, 0); }},
-  };
+  const auto& cases = kEveryKind;
   for (const Initial& c : cases) {
     SCOPED_TRACE(c.name);
     ExpectSameRun(Calls(c.load));
