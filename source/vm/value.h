@@ -148,9 +148,13 @@ inline void CopyFields(Variable* place, const Variable* src) {
 // onto itself leaves it unchanged.
 inline void CopyVariable(Variable* place, const Variable* src) {
   if (place == src) return;
-  ReleaseString(place);  // cannot free src's string: src holds a reference of its own
-  CopyFields(place, src);
-  if (src->type == STR) ShareString(src->string);
+  // src is read first: the compiler need not read it again after the stores and the call, and
+  // dropping place's string cannot free src's, which holds a reference of its own.
+  Variable value;
+  CopyFields(&value, src);
+  ReleaseString(place);
+  CopyFields(place, &value);
+  if (value.type == STR) ShareString(value.string);
 }
 
 // Moves src into place: place's old string is dropped, the string pointer is handed over, and src
