@@ -14,6 +14,7 @@ bool MakeFrameTable(CallFrame* f) {
   // One append per field, in the order they were made: each is what adding that field to the
   // table then was, growth included, so the table ends as the opcodes would have left it.
   for (uint32_t i = 0; i < f->fieldCount; ++i) {
+    HT_SetStringKey(f->fields[i], HT_StringHash(f->keys[i]), f->keys[i]);
     HT_AppendEntry(t, f->fields[i]);
     f->fields[i] = nullptr;  // the table's now
   }

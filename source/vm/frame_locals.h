@@ -75,12 +75,10 @@ inline void StartUnmadeTable(CallFrame* f, uint32_t buckets) {
   if (Variable* v = FindFrameField(f, name)) return v;
   uint32_t n = f->fieldCount;
   if (n == kFrameFieldCapacity) return nullptr;
-  // An entry an earlier call at this depth left (its value UNSET), or a new one.
+  // An entry an earlier call at this depth left (its value UNSET), or a new one. Its key is that
+  // of `keys` while the table is not made: MakeFrameTable writes it into the entry.
   HashEntry* e = f->fields[n];
-  if (e)
-    HT_SetStringKey(e, hash, name);
-  else
-    f->fields[n] = e = HT_NewBorrowedEntry(hash, name, 0);
+  if (!e) f->fields[n] = e = HT_NewBorrowedEntry(hash, name, 0);
   f->keys[n] = name;
   f->fieldCount = static_cast<uint8_t>(n + 1);
   // The growth rule of the table it stands for (HT_GrowIfLoaded), which it keeps the size of.

@@ -109,7 +109,7 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
             code[5].a.i == 0 && IsCallOfLabel(&code[6], count))
           return static_cast<uint16_t>(kFused_LOCAL_CALL_ADD + op);
         if (op != UINT16_MAX) return withFollower(op, 2, kFused_LOCAL_K_ADD, kFused_LOCAL_IF_EQ, kFused_LOCAL_SET_ADD);
-        return kFused_LOCAL_VAR;
+        return left >= 3 && Is(code[2], renv::BC_RET) ? kFused_LOCAL_RET : kFused_LOCAL_VAR;
       }
       if (Is(code[1], renv::BC_OPT_LOADPARAM_S)) return kFused_LOCAL_PARAM;
       return 0;
@@ -131,6 +131,8 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
       uint16_t op = constantOperator(0);
       return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
     }
+    case renv::BC_ADD:
+      return left >= 2 && Is(code[1], renv::BC_RET) ? kFused_ADD_RET : 0;
     case renv::BC_LOAD_R_N: {
       uint16_t op = left >= 2 ? RegisterOperatorIndex(code[1].opcode) : UINT16_MAX;
       return op != UINT16_MAX && code[1].b.i == first.a.i ? static_cast<uint16_t>(kFused_LOAD_K_ADD + op) : 0;

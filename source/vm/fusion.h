@@ -52,6 +52,8 @@ namespace renv::vm {
 //   LOCAL_SET_<ar> LOCAL_K_<ar>; OPT_MSSP_R r0                (and FIELD_SET_, GLOBAL_SET_: x = y op k)
 //   LOCAL_CALL_<ar> LOCAL_K_<ar>; PUSH_CALL with rA = r0       (f(n - 1), l an index of the program)
 //   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
+//   LOCAL_RET      LOCAL_VAR; RET                            (return n)
+//   ADD_RET        ADD; RET                                  (return a + b)
 //   LOCAL_PARAM    MLOCAL; OPT_LOADPARAM_S s
 //   GLOBAL_FIELD   MGLOBAL; MLOAD_S s
 //   GLOBAL_TARGET  MGLOBAL; MLOAD_S s; MPUSH                 (an assignment's target)
@@ -80,7 +82,7 @@ namespace renv::vm {
   X(GLOBAL_SET_ADD, 5) X(GLOBAL_SET_SUB, 5) X(GLOBAL_SET_MUL, 5) X(GLOBAL_SET_DIV, 5)                \
   X(GLOBAL_SET_MOD, 5)                                                                      \
   X(LOCAL_CALL_ADD, 8) X(LOCAL_CALL_SUB, 8) X(LOCAL_CALL_MUL, 8) X(LOCAL_CALL_DIV, 8) X(LOCAL_CALL_MOD, 8) \
-  X(LOCAL_VAR, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_TARGET, 3) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
+  X(LOCAL_VAR, 2) X(LOCAL_RET, 3) X(ADD_RET, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_TARGET, 3) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
   X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
   X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \
   X(REG_K_GE, 3)                                                                            \

@@ -11,6 +11,7 @@
 // allocation raised gOutOfMemory, see common/allocation.h, and the run ends with "Out of memory"
 // naming the opcode, or the command for BC_SYS_N_N), the others with NEXT. Errors set
 // gMachine.instruction to the failing instruction first, so the report names its source line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -148,7 +149,7 @@ int Shutdown(int32_t startTime) {
   }
   // Strings go first; table references stay, so the last collection sees the same roots as any
   // other and the rest is disposed of. Dead slots may hold what a cursor or a command wrote there.
-  int32_t used = gMachine.stackHighWater + kMinimumArgumentSlots;
+  int32_t used = std::max(gMachine.stackHighWater, gMachine.stackIndex) + kMinimumArgumentSlots;
   for (Variable& r : gRegisters) ReleaseStringOnly(&r);
   for (int32_t i = 0; i < used && i < kStackSize + kMinimumArgumentSlots; ++i) ReleaseStringOnly(&gStack[i]);
   GarbageCollect(0);
@@ -242,8 +243,7 @@ constexpr double NumericResult(double a, double b) {
 }
 
 // What a push of register 0 popped again by a stack-form operator leaves: the slot UNSET, freeing
-// whatever a cursor wrote into it while it was dead. The high-water mark need not move: the slot
-// above it that the push would have written holds UNSET again, as every slot above it does.
+// whatever a cursor wrote into it while it was dead.
 [[gnu::always_inline]] inline void PushedAndPopped() { ClearVariable(&gStack[gMachine.stackIndex]); }
 
 // The effect of PUSH_R r0; LOAD_R_N r0 k; <Op> when register 0 holds a copy of the number v, as
@@ -273,11 +273,15 @@ template <FusedOperator op>
   SnapshotParent(target);
 }
 
-// PUSH_R r0 when register 0 holds a number (room on the stack checked).
-[[gnu::always_inline]] inline void PushNumberInRegisterZero() {
+// OperatorWithConstant, then PUSH_R r0 (room on the stack checked): the slot the operator popped
+// is the one the push writes, so it is written once, with the result.
+template <FusedOperator op>
+[[gnu::always_inline]] inline void OperatorPushedAsArgument(Variable* v, double k) {
+  double result = NumericResult<op>(v->number, k);
+  SetNumber(&gRegisters[0], result);
+  SnapshotParent(v);
   Variable* slot = &gStack[gMachine.stackIndex++];
-  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
-  SetNumber(slot, gRegisters[0].number);
+  SetNumber(slot, result);
 }
 
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
@@ -566,6 +570,8 @@ op_MGLOBAL:
 
 op_MSTACK:
   if (gMachine.stackIndex == 0) FAIL("Stack is empty (BC_MSTACK)");
+  // The only way a cursor reaches the stack, and through it a value into a slot that is popped.
+  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
   SnapshotParent(gMachine.memory);
   gMachine.memory = &gStack[gMachine.stackIndex - 1];
   NEXT();
@@ -683,8 +689,7 @@ op_JMPF_R:
   // Pushes: a dead slot may still own a string a cursor wrote there; the Set/Copy frees it.
 #define PUSH_SLOT(slot)                                                          \
   if (gMachine.stackIndex == kStackSize) FAIL("Stack limit reached (BC_PUSH_R)");        \
-  Variable* slot = &gStack[gMachine.stackIndex++];                                  \
-  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex
+  Variable* slot = &gStack[gMachine.stackIndex++]
 
 op_PUSH_R: {
   PUSH_SLOT(slot);
@@ -938,11 +943,33 @@ call_to_checked_target: {  // callTarget is an index of the program
   frame->returnSite = ip;
   gMachine.nextFrame = frame + 1;
   if (frame >= gMachine.frameHighWater) gMachine.frameHighWater = frame + 1;
-  JUMP(callTarget);
+  if (gMachine.stopRequested) goto stopped;
+  ip = code + callTarget;
+  // A subroutine that starts by taking its first parameter (LOCAL_PARAM: MLOCAL; OPT_LOADPARAM_S)
+  // is entered past it, the parameter made the frame's first field here: none of the checks of
+  // the two instructions can fail on a new frame with an argument on the stack. Its two steps
+  // are spent as the fused run would spend them, or the run takes the usual way.
+  if (ip->opcode == kFused_LOCAL_PARAM && frame->locals.type == kUnmadeTable && gMachine.stackIndex > 0) {
+    if constexpr (kCounted) {
+      if (budget <= 2) DISPATCH();
+      budget -= 2;
+    }
+    SnapshotParent(gMachine.memory);
+    gMachine.memory = &frame->locals;
+    ++ip;  // an allocation failure names OPT_LOADPARAM_S
+    // The frame has no field yet: this one is new, and UNSET.
+    Variable* field = FindOrMakeFrameField(frame, HASH_A, STR_A);
+    Variable* argument = &gStack[--gMachine.stackIndex];
+    CopyFields(field, argument);
+    argument->type = UNSET;
+    NEXT_ALLOCATED();
+  }
+  DISPATCH();
 }
 
-op_RET: {
+op_RET:
   if (gMachine.nextFrame == gMachine.callStack) FAIL("Call stack is empty (BC_RET)");
+return_from_call: {  // a call is open
   CallFrame* frame = --gMachine.nextFrame;
   Instruction* call = frame->returnSite;
   // The next call through this instruction starts with the size this call's table grew to.
@@ -1154,9 +1181,6 @@ op_SYS_N_N: {
   }
 op_OPT_LOADSINGLEVAR_R_S:
   LOAD_SINGLE_VAR(FindFieldCached(SLOT(*ip), m->table, gMachine.stringHashes[ip->b.i], name))
-// The same in a frame's local table, which no slot would hit (see cacheOffset).
-load_local_var:
-  LOAD_SINGLE_VAR(HT_FindStringPH(m->table, gMachine.stringHashes[ip->b.i], name, 0))
 #undef LOAD_SINGLE_VAR
 
 op_OPT_LOADSINGLEVARG_R_S: {
@@ -1229,8 +1253,7 @@ op_TRAP: {
   // The same for arithmetic followed by PUSH_R r0; LOAD_R_L rB l; CALL_R rB n at ip[at..at+2]: the
   // result pushed as the argument of the call, which the loader fused only for l in the program.
 #define FUSED_CALL_TAIL(name, at)                                             \
-  OperatorWithConstant<FusedOperator::name>(v, ip[(at) - 2].b.d);            \
-  PushNumberInRegisterZero();                                                 \
+  OperatorPushedAsArgument<FusedOperator::name>(v, ip[(at) - 2].b.d);        \
   callTarget = ip[(at) + 1].b.i;                                              \
   SetLabel(&R(ip[(at) + 1].a.i), callTarget);                                 \
   ip += (at) + 2;                                                             \
@@ -1306,14 +1329,27 @@ op_TRAP: {
 #undef FUSED_BRANCH_TAIL_READY
 #undef FUSED_STORE_TAIL_READY
 
-  // MLOCAL; then the instruction after it, entered without a dispatch.
-fused_LOCAL_VAR:
+  // MLOCAL; OPT_LOADSINGLEVAR_R_S rA s, for a field s the call has. The read's snapshot of s is
+  // the one the run leaves; MLOCAL's would be overwritten at once.
+fused_LOCAL_VAR: {
   if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
+  Variable* locals = &TopFrame()->locals;
+  const char* name = gMachine.strings[ip[1].b.i];
+  Variable* v;
+  if (locals->type == kUnmadeTable) {
+    v = FindFrameField(FrameOf(locals), name);
+  } else {
+    HashEntry* e = locals->type == TBL ? HT_FindStringPH(locals->table, gMachine.stringHashes[ip[1].b.i], name, 0) : nullptr;
+    v = e ? TableValue(e) : nullptr;
+  }
+  if (!v) UNFUSED();
   FUSED_STEPS(2);
-  SnapshotParent(gMachine.memory);
-  gMachine.memory = &TopFrame()->locals;
+  gMachine.memory = locals;
+  CopyVariable(&R(ip[1].a.i), v);
+  SnapshotParent(v);
   ++ip;
-  goto load_local_var;
+  NEXT_ALLOCATED();
+}
 
 fused_LOCAL_PARAM:
   if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
@@ -1322,6 +1358,32 @@ fused_LOCAL_PARAM:
   gMachine.memory = &TopFrame()->locals;
   ++ip;
   goto op_OPT_LOADPARAM_S;
+
+  // LOCAL_VAR; RET: the call returns a field of its own (a copy allocates nothing).
+fused_LOCAL_RET: {
+  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
+  Variable* locals = &TopFrame()->locals;
+  Variable* v = locals->type == kUnmadeTable ? FindFrameField(FrameOf(locals), gMachine.strings[ip[1].b.i]) : nullptr;
+  if (!v) UNFUSED();
+  FUSED_STEPS(3);
+  gMachine.memory = locals;
+  CopyVariable(&R(ip[1].a.i), v);
+  SnapshotParent(v);
+  ip += 2;
+  goto return_from_call;
+}
+
+  // ADD; RET, for two numbers: the sum returned in register 0.
+fused_ADD_RET: {
+  if (gMachine.stackIndex == 0 || gMachine.nextFrame == gMachine.callStack) UNFUSED();
+  Variable* popped = &gStack[gMachine.stackIndex - 1];
+  if (popped->type != NUM || R(0).type != NUM) UNFUSED();
+  FUSED_STEPS(2);
+  --gMachine.stackIndex;
+  StackForm<OpAdd>(popped, &R(0));
+  ++ip;
+  goto return_from_call;
+}
 
   // MGLOBAL; MLOAD_S s.
 fused_GLOBAL_FIELD:
@@ -1360,7 +1422,6 @@ fused_GLOBAL_PUSH: {
   CopyVariable(r, v);
   SnapshotParent(v);
   Variable* slot = &gStack[gMachine.stackIndex++];
-  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
   CopyVariable(slot, r);
   ip += 2;
   DISPATCH();
@@ -1371,7 +1432,6 @@ fused_PUSH_CALL: {
   if (gMachine.stackIndex == kStackSize) UNFUSED();
   FUSED_STEPS(3);
   Variable* slot = &gStack[gMachine.stackIndex++];
-  if (gMachine.stackIndex > gMachine.stackHighWater) gMachine.stackHighWater = gMachine.stackIndex;
   CopyVariable(slot, &R(ip->a.i));
   callTarget = ip[1].b.i;  // an index of the program: the loader fuses no other
   SetLabel(&R(ip[1].a.i), callTarget);

@@ -58,8 +58,9 @@ struct CallFrame {
   Instruction* returnSite;  // the calling BC_CALL_R
   bool escaped;         // the local table may be referenced from elsewhere (reclaim.h)
   // While `table` is null: the fields made so far (the first fieldCount), in the order they were
-  // made, as detached entries with borrowed keys (the strings of the image, one pointer per name),
-  // and the bucket counts the table starts with and would have now. Entries past fieldCount are
+  // made, as detached entries and their names (the strings of the image, one pointer per name: an
+  // entry gets its key when the table is made), and the bucket counts the table starts with and
+  // would have now. Entries past fieldCount are
   // emptied ones an earlier call at this depth left for the next (null where there are none).
   uint8_t fieldCount;
   uint32_t initialSize;
@@ -110,7 +111,10 @@ struct Machine {
 
   // --- The run (with gRegisters and gStack below) ----------------------------------------------
   int32_t stackIndex;      // values on the stack; the top is gStack[stackIndex - 1]
-  int32_t stackHighWater;  // slots at or above it hold UNSET: never written in this run, or left so
+  // The highest stack depth at a BC_MSTACK: a cursor can have written a value into a popped slot
+  // below it only. Every other value leaves a slot with its pop (moved out, or cleared), so slots
+  // at or above the larger of it and stackIndex hold no string.
+  int32_t stackHighWater;
   // Where the next call's frame goes: callStack + the number of active calls (CallStackIndex).
   CallFrame* nextFrame;
   // Frames from it on have not been entered in this run. A cursor left on a returned call's
@@ -159,8 +163,8 @@ extern Variable gRegisters[kRegisterCount];
 extern Variable gStack[kStackSize + kMinimumArgumentSlots];
 
 // Puts the run state back to "no run": every register UNSET, every index 0, every cursor null, no
-// parent, not running. The arrays are not swept: the run that used them has emptied the
-// slots below their high-water marks, and the slots above were never written.
+// parent, not running. The arrays are not swept: the run that used them has emptied the slots
+// that can hold a string (below the stack's high-water mark and its depth at the end).
 void ResetRunState();
 
 // The host's start (its handlers become gMachine.commands) and release; nothing without one.

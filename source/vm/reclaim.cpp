@@ -206,6 +206,17 @@ bool renv::vm::KeepOrphan(HashEntry* entry) {
 
 bool ReleaseTableEntry(HashEntry* entry) { return ReleaseEntry(entry); }
 
+__attribute__((noinline)) void renv::vm::ReleaseFrameField(CallFrame* frame, uint32_t i) {
+  HashEntry*& e = frame->fields[i];
+  Variable* value = TableValue(e);
+  if (IsCursorTarget(value)) {
+    KeepOrphan(e);
+    e = nullptr;
+  } else {
+    ClearVariable(value);
+  }
+}
+
 void DiscardTableValue(Variable* value) {
   if (!IsCursorTarget(value)) {
     ClearVariable(value);

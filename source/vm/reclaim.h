@@ -62,6 +62,8 @@ bool KeepOrphan(HashEntry* entry);
   return DropTableEntry(entry);
 }
 
+// Ends field i of a returning frame as ReleaseFrameFields does, whatever its value and the cursors.
+void ReleaseFrameField(CallFrame* frame, uint32_t i);
 // Ends the fields of a returning frame (already popped) that has no table (vm/frame_locals.h), as
 // ReleaseLocalTable empties a table that did not escape; inline, as every such return takes it.
 // The emptied entries stay with the frame for the next call at its depth; one that a cursor points
@@ -69,17 +71,18 @@ bool KeepOrphan(HashEntry* entry);
 [[gnu::always_inline]] inline void ReleaseFrameFields(CallFrame* frame) {
   if (gMachine.memoryParent.type == kUnmadeTable && gMachine.memoryParentSource == &frame->locals)
     gMachine.memoryParent.type = UNSET;
-  for (uint32_t i = 0; i < frame->fieldCount; ++i) {
-    HashEntry*& e = frame->fields[i];
-    Variable* value = TableValue(e);
-    if (__builtin_expect(IsCursorTarget(value), 0)) {
-      KeepOrphan(e);
-      e = nullptr;
-    } else {
-      ClearVariable(value);
-    }
-  }
+  uint32_t count = frame->fieldCount;
   frame->fieldCount = 0;
+  // Without saved cursors only the cursor itself can point at a field. A field that is not simply
+  // made UNSET is ended out of line.
+  bool saved = gMachine.memoryStackIndex > 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    Variable* value = TableValue(frame->fields[i]);
+    if (__builtin_expect(value == gMachine.memory || saved || value->type == STR, 0))
+      ReleaseFrameField(frame, i);
+    else
+      value->type = UNSET;
+  }
 }
 
 // Cleared local tables kept for the next calls (the pool is reclaim.cpp's; it is here so that a

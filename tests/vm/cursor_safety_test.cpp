@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "program_builder.h"
+#include "vm/machine.h"
 
 namespace {
 
@@ -142,10 +143,24 @@ TEST(CursorSafety, CursorOnAPoppedStackSlot) {
   p.Print(1);
   p.Op(BC_POP_R, 2);
   p.Op(BC_MSET_S, p.S("left at the end"));  // freed at shutdown
+  // The same far above the stack's depth at the end and the slots a command may use: the end
+  // frees every slot a cursor on the stack has reached, and leaves it UNSET. (The sanitizer sees
+  // no leak when it does not: the stack is a global that still points at the string.)
+  constexpr int kDepth = 40;
+  for (int i = 0; i < kDepth; ++i) p.OpA(BC_PUSH_N, i);
+  p.Op(BC_MSTACK);
+  for (int i = 0; i < kDepth; ++i) p.Op(BC_POP_R, 2);
+  p.LoadS(0, "left ");
+  p.Op(BC_PUSH_R, 0);
+  p.LoadS(0, "deep");
+  p.Op(BC_ADD);      // a string of the run's own, not one of the image
+  p.Op(BC_MSET_R, 0);
+  p.Op(BC_CLR_R, 0);  // the dead slot holds the only reference
   p.Print(3);
   RunResult r = Execute(p);
   EXPECT_EQ(r.status, 0) << r.error;
   EXPECT_EQ(r.out, "0\n1\na\n");
+  EXPECT_EQ(renv::vm::gStack[kDepth - 1].type, UNSET);
 }
 
 TEST(CursorSafety, LocalTableCopiedOutOfItsCallOutlivesTheCall) {

@@ -223,14 +223,18 @@ TEST(Fusion, FusesTheCompilersRunsAndLeavesTheRestAlone) {
     EXPECT_EQ(code[i].originalOpcode, original[i].opcode);
     EXPECT_EQ(renv::vm::ImageOpcode(code[i]), original[i].opcode);
   }
-  // From the subroutine's start: parameter, n < 2, the leaf's read of n, n - 1 with its call, n - 2
-  // with its call. The push of the first call's result (s + 18) starts no run.
+  // From the subroutine's start: parameter, n < 2, the leaf's return of n, n - 1 with its call,
+  // n - 2 with its call, the return of the sum. The push of the first call's result (s + 18)
+  // starts no run.
   int32_t s = 0;
   while (original[static_cast<size_t>(s)].opcode != BC_MLOCAL) ++s;
-  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 19};
+  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 19, s + 27};
   EXPECT_EQ(fused, expected);
-  // n < 2 takes the JMPF_R after it; n - 1 takes the push and the call after it.
+  // n < 2 takes the JMPF_R after it; n - 1 takes the push and the call after it; both returns
+  // take their RET.
   EXPECT_EQ(code[static_cast<size_t>(s + 2)].opcode, renv::vm::kFused_FIELD_IF_LT);
+  EXPECT_EQ(code[static_cast<size_t>(s + 7)].opcode, renv::vm::kFused_LOCAL_RET);
+  EXPECT_EQ(code[static_cast<size_t>(s + 27)].opcode, renv::vm::kFused_ADD_RET);
   EXPECT_EQ(code[static_cast<size_t>(s + 10)].opcode, renv::vm::kFused_LOCAL_CALL_SUB);
   EXPECT_EQ(code[static_cast<size_t>(s + 19)].opcode, renv::vm::kFused_LOCAL_CALL_SUB);
   ASSERT_EQ(original[static_cast<size_t>(s + 2)].opcode, BC_OPT_LOADSINGLEVAR_R_S);  // the layout assumed
@@ -381,7 +385,7 @@ TEST(Fusion, StoresOfAnOperatorsResultAreThoseOfTheUnfusedRun) {
 }
 
 // g = <initial>; a call with g as its local n that calls echo(n OP 3) for every arithmetic
-// operator, printing what echo returns (its parameter).
+// operator, printing what echo returns (its parameter), then twice(n), which returns x + x.
 Program Calls(const std::function<void(Program&)>& initial) {
   Program p;
   SetGlobal(p, "g", initial);
@@ -398,12 +402,27 @@ Program Calls(const std::function<void(Program&)>& initial) {
     p.Op(BC_CALL_R, 9, 1);
     p.Print(0);
   }
+  p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+  p.Op(BC_PUSH_R, 0);
+  int32_t twiceCall = p.Op(BC_LOAD_R_L, 9, 0);
+  p.Op(BC_CALL_R, 9, 1);
+  p.Print(0);
   p.Op(BC_RET);
   int32_t echo = p.Op(BC_MLOCAL);
   for (int32_t at : echoes) p.At(at).b.i = echo;
   p.Op(BC_OPT_LOADPARAM_S, p.S("x"));
   p.Op(BC_MLOCAL);
   p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("x"));
+  p.Op(BC_RET);
+  p.At(twiceCall).b.i = p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("x"));
+  for (int i = 0; i < 2; ++i) {
+    p.Op(BC_MLOCAL);
+    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("x"));
+    if (i == 0) p.Op(BC_PUSH_R, 0);
+  }
+  p.Op(BC_ADD);
   p.Op(BC_RET);
   NumberLines(p);
   return p;
@@ -417,7 +436,7 @@ TEST(Fusion, CallsWithAnOperatorsResultAreThoseOfTheUnfusedRun) {
   }
   RunResult numbers = RunWith(Calls(cases[0].load), true);
   EXPECT_EQ(numbers.status, 0) << numbers.error;
-  EXPECT_TRUE(numbers.out.starts_with("10.5\n4.5\n22.5\n2.5\n1.5\n")) << numbers.out;
+  EXPECT_TRUE(numbers.out.starts_with("10.5\n4.5\n22.5\n2.5\n1.5\n15\n")) << numbers.out;
   Program stepped = Calls(cases[0].load);
   for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 60; ++limit) ExpectSameRun(stepped, limit);
 }
