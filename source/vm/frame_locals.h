@@ -64,7 +64,7 @@ inline void StartUnmadeTable(CallFrame* f, uint32_t buckets) {
 // The value of the field `name` (a string of the image) of a frame without a table, or null.
 [[gnu::always_inline]] inline Variable* FindFrameField(const CallFrame* f, const char* name) {
   for (uint32_t i = 0; i < f->fieldCount; ++i) {
-    if (f->keys[i] == name) return TableValue(f->fields[i]);
+    if (__builtin_expect(f->keys[i] == name, 1)) return TableValue(f->fields[i]);
   }
   return nullptr;
 }

@@ -60,6 +60,7 @@ constexpr bool SeriesFollowOperatorList() {
 #define RENV_FUSED_STORE_CHECK(name, fn)                                        \
   inOrder = inOrder && kFused_LOCAL_SET_##name == kFused_LOCAL_SET_ADD + index && \
             kFused_LOCAL_CALL_##name == kFused_LOCAL_CALL_ADD + index &&          \
+            kFused_PUSH_LOCAL_CALL_##name == kFused_PUSH_LOCAL_CALL_ADD + index &&  \
             kFused_FIELD_SET_##name == kFused_FIELD_SET_ADD + index &&            \
             kFused_GLOBAL_SET_##name == kFused_GLOBAL_SET_ADD + index &&          \
             kFused_LOCAL_K_##name == kFused_LOCAL_K_ADD + index;                  \
@@ -128,6 +129,11 @@ uint16_t FusedOpcodeAt(const Instruction* code, int32_t left, int32_t count) {
       return left >= 3 && Is(code[2], renv::BC_MPUSH) ? kFused_GLOBAL_TARGET : kFused_GLOBAL_FIELD;
     case renv::BC_PUSH_R: {
       if (left >= 3 && IsCallOfLabel(&code[1], count)) return kFused_PUSH_CALL;
+      if (left >= 9 && Is(code[1], renv::BC_MLOCAL)) {
+        uint16_t call = FusedOpcodeAt(code + 1, left - 1, count);
+        if (call >= kFused_LOCAL_CALL_ADD && call <= kFused_LOCAL_CALL_MOD)
+          return static_cast<uint16_t>(kFused_PUSH_LOCAL_CALL_ADD + (call - kFused_LOCAL_CALL_ADD));
+      }
       uint16_t op = constantOperator(0);
       return op != UINT16_MAX ? static_cast<uint16_t>(kFused_REG_K_ADD + op) : 0;
     }
@@ -159,7 +165,8 @@ void FuseInstructions(Instruction* code, int32_t count) {
     }
     code[i].originalOpcode = code[i].opcode;
     code[i].opcode = fused;
-    i += kRunLength[fused - kTrapOpcode - 1];
+    bool nests = fused >= kFused_PUSH_LOCAL_CALL_ADD && fused <= kFused_PUSH_LOCAL_CALL_MOD;
+    i += nests ? 1 : kRunLength[fused - kTrapOpcode - 1];
   }
 }
 

@@ -51,6 +51,9 @@ namespace renv::vm {
 //                  the condition of an `if` or a loop, branching on the comparison itself)
 //   LOCAL_SET_<ar> LOCAL_K_<ar>; OPT_MSSP_R r0                (and FIELD_SET_, GLOBAL_SET_: x = y op k)
 //   LOCAL_CALL_<ar> LOCAL_K_<ar>; PUSH_CALL with rA = r0       (f(n - 1), l an index of the program)
+//   PUSH_LOCAL_CALL_<ar> PUSH_R rA; LOCAL_CALL_<ar>           (f(a) + f(n - 2): the first result kept
+//                  on the stack; the LOCAL_CALL run after the push is fused too, for a run that
+//                  cannot take the fast path)
 //   LOCAL_VAR      MLOCAL; OPT_LOADSINGLEVAR_R_S rA s
 //   LOCAL_RET      LOCAL_VAR; RET                            (return n)
 //   ADD_RET        ADD; RET                                  (return a + b)
@@ -82,6 +85,8 @@ namespace renv::vm {
   X(GLOBAL_SET_ADD, 5) X(GLOBAL_SET_SUB, 5) X(GLOBAL_SET_MUL, 5) X(GLOBAL_SET_DIV, 5)                \
   X(GLOBAL_SET_MOD, 5)                                                                      \
   X(LOCAL_CALL_ADD, 8) X(LOCAL_CALL_SUB, 8) X(LOCAL_CALL_MUL, 8) X(LOCAL_CALL_DIV, 8) X(LOCAL_CALL_MOD, 8) \
+  X(PUSH_LOCAL_CALL_ADD, 9) X(PUSH_LOCAL_CALL_SUB, 9) X(PUSH_LOCAL_CALL_MUL, 9) X(PUSH_LOCAL_CALL_DIV, 9)    \
+  X(PUSH_LOCAL_CALL_MOD, 9)                                                                 \
   X(LOCAL_VAR, 2) X(LOCAL_RET, 3) X(ADD_RET, 2) X(LOCAL_PARAM, 2) X(GLOBAL_FIELD, 2) X(GLOBAL_TARGET, 3) X(GLOBAL_PUSH, 2) X(PUSH_CALL, 3)           \
   X(REG_K_ADD, 3) X(REG_K_SUB, 3) X(REG_K_MUL, 3) X(REG_K_DIV, 3) X(REG_K_MOD, 3)                \
   X(REG_K_EQ, 3) X(REG_K_NE, 3) X(REG_K_LT, 3) X(REG_K_GT, 3) X(REG_K_LE, 3)                    \
@@ -108,7 +113,8 @@ inline uint16_t ImageOpcode(const Instruction& ins) { return ins.opcode >= kTrap
 inline bool gFuseInstructions = true;
 
 // Rewrites the first instruction of every run above into its fused form, left to right, runs not
-// overlapping. `code` holds `count` verified instructions (trapped ones never match).
+// overlapping but for the PUSH_LOCAL_CALL runs, whose LOCAL_CALL run is fused as well. `code`
+// holds `count` verified instructions (trapped ones never match).
 void FuseInstructions(Instruction* code, int32_t count);
 
 }  // namespace renv::vm

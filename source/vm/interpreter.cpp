@@ -273,15 +273,15 @@ template <FusedOperator op>
   SnapshotParent(target);
 }
 
-// OperatorWithConstant, then PUSH_R r0 (room on the stack checked): the slot the operator popped
-// is the one the push writes, so it is written once, with the result.
+// OperatorWithConstant followed by PUSH_R r0, but for the push, which the call makes (see
+// pendingArgument in the dispatch loop): the slot the operator popped is the one the push writes,
+// so only the push writes it. Returns the number to push; room on the stack is checked.
 template <FusedOperator op>
-[[gnu::always_inline]] inline void OperatorPushedAsArgument(Variable* v, double k) {
+[[gnu::always_inline]] inline double OperatorAsArgument(Variable* v, double k) {
   double result = NumericResult<op>(v->number, k);
   SetNumber(&gRegisters[0], result);
   SnapshotParent(v);
-  Variable* slot = &gStack[gMachine.stackIndex++];
-  SetNumber(slot, result);
+  return result;
 }
 
 // A register key of BC_MADD_R / BC_MLOAD_R / BC_MDEL_R: STR -> string key, NUM -> integer key.
@@ -342,6 +342,9 @@ void Interpret() {
   const uintptr_t cacheOffset = FieldCacheOffset(code, gMachine.fieldCache);
   bool flag = false;
   int32_t callTarget = 0;  // BC_CALL_R's, when its label is known to be an index of the program
+  // A fused call of f(n OP k) leaves the push of its argument, this number, to the call, which
+  // may take it as the subroutine's parameter without pushing it (call_with_pending_argument).
+  double pendingArgument = 0;
   // One more than the limit: the budget is spent before each instruction runs.
   [[maybe_unused]] uint64_t budget = gMachine.stepLimit + 1;
 
@@ -924,48 +927,82 @@ op_CALL_R:
   // Label values are program data: the target is checked here, not at load.
   if (callTarget < 0 || callTarget > gMachine.instructionCount)
     FAIL("Label %d is outside the program (BC_CALL_R)", callTarget);
-call_to_checked_target: {  // callTarget is an index of the program
-  CallFrame* frame = gMachine.nextFrame;
-  if (frame == gMachine.callStack + kCallStackSize) FAIL("Call stack limit reached (BC_CALL_R)");
+  // The call, in two copies: `pending` is true for a fused call of f(n OP k), which leaves the
+  // push of its argument, pendingArgument, to the call. The call makes it where it does not take
+  // the argument as the subroutine's parameter itself: before anything that can stop the run,
+  // and before running the subroutine. (A copy of its own keeps pendingArgument from living
+  // through the whole loop.)
+  //
   // A returned call left the frame without a table, fields or escape, and its `locals` UNSET
-  // unless a cursor left on it wrote a string there since.
-  ReleaseString(&frame->locals);
-  uint32_t buckets = ip->b.i > 1 ? static_cast<uint32_t>(ip->b.i) : 1;
-  if (buckets <= gUnmadeTableSizeLimit) {
-    StartUnmadeTable(frame, buckets);
-  } else {
-    HashTable* t = AcquireLocalTable(ip->b.i);
-    if (__builtin_expect(!t, 0)) FAIL("Out of memory (BC_CALL_R)");
-    frame->table = t;
-    frame->locals.type = TBL;
-    frame->locals.table = t;
-  }
-  frame->returnSite = ip;
-  gMachine.nextFrame = frame + 1;
-  if (frame >= gMachine.frameHighWater) gMachine.frameHighWater = frame + 1;
-  if (gMachine.stopRequested) goto stopped;
-  ip = code + callTarget;
+  // unless a cursor left on it wrote a string there since. The bucket count is at least 1: the
+  // loader makes it so, and a return writes a table's size there.
+  //
   // A subroutine that starts by taking its first parameter (LOCAL_PARAM: MLOCAL; OPT_LOADPARAM_S)
   // is entered past it, the parameter made the frame's first field here: none of the checks of
   // the two instructions can fail on a new frame with an argument on the stack. Its two steps
-  // are spent as the fused run would spend them, or the run takes the usual way.
-  if (ip->opcode == kFused_LOCAL_PARAM && frame->locals.type == kUnmadeTable && gMachine.stackIndex > 0) {
-    if constexpr (kCounted) {
-      if (budget <= 2) DISPATCH();
-      budget -= 2;
-    }
-    SnapshotParent(gMachine.memory);
-    gMachine.memory = &frame->locals;
-    ++ip;  // an allocation failure names OPT_LOADPARAM_S
-    // The frame has no field yet: this one is new, and UNSET.
-    Variable* field = FindOrMakeFrameField(frame, HASH_A, STR_A);
-    Variable* argument = &gStack[--gMachine.stackIndex];
-    CopyFields(field, argument);
-    argument->type = UNSET;
-    NEXT_ALLOCATED();
+  // are spent as the fused run would spend them, or the run takes the usual way. The frame has no
+  // field yet: the one made is new, and UNSET. An allocation failure names OPT_LOADPARAM_S.
+  // A pending argument is pushed and popped at once: the slot is left UNSET.
+#define PUSH_PENDING_ARGUMENT(pending)                                                       \
+  do {                                                                                       \
+    if (pending) SetNumber(&gStack[gMachine.stackIndex++], pendingArgument);                 \
+  } while (0)
+#define CALL_BODY(pending)                                                                   \
+  {                                                                                          \
+    CallFrame* frame = gMachine.nextFrame;                                                   \
+    if (frame == gMachine.callStack + kCallStackSize) {                                      \
+      PUSH_PENDING_ARGUMENT(pending);                                                        \
+      FAIL("Call stack limit reached (BC_CALL_R)");                                          \
+    }                                                                                        \
+    ReleaseString(&frame->locals);                                                           \
+    uint32_t buckets = static_cast<uint32_t>(ip->b.i);                                       \
+    if (buckets <= gUnmadeTableSizeLimit) {                                                  \
+      StartUnmadeTable(frame, buckets);                                                      \
+    } else {                                                                                 \
+      HashTable* t = AcquireLocalTable(ip->b.i);                                             \
+      if (__builtin_expect(!t, 0)) {                                                         \
+        PUSH_PENDING_ARGUMENT(pending);                                                      \
+        FAIL("Out of memory (BC_CALL_R)");                                                   \
+      }                                                                                      \
+      frame->table = t;                                                                      \
+      frame->locals.type = TBL;                                                              \
+      frame->locals.table = t;                                                               \
+    }                                                                                        \
+    frame->returnSite = ip;                                                                  \
+    gMachine.nextFrame = frame + 1;                                                          \
+    if (frame >= gMachine.frameHighWater) gMachine.frameHighWater = frame + 1;               \
+    if (gMachine.stopRequested) {                                                            \
+      PUSH_PENDING_ARGUMENT(pending);                                                        \
+      goto stopped;                                                                          \
+    }                                                                                        \
+    ip = code + callTarget;                                                                  \
+    if (ip->opcode == kFused_LOCAL_PARAM && frame->locals.type == kUnmadeTable &&            \
+        ((pending) || gMachine.stackIndex > 0) && (!kCounted || budget > 2)) {               \
+      if constexpr (kCounted) budget -= 2;                                                   \
+      SnapshotParent(gMachine.memory);                                                       \
+      gMachine.memory = &frame->locals;                                                      \
+      ++ip;                                                                                  \
+      Variable* field = FindOrMakeFrameField(frame, HASH_A, STR_A);                          \
+      if (pending) {                                                                         \
+        ClearVariable(&gStack[gMachine.stackIndex]);                                         \
+        field->type = NUM;                                                                   \
+        field->number = pendingArgument;                                                     \
+      } else {                                                                               \
+        Variable* argument = &gStack[--gMachine.stackIndex];                                 \
+        CopyFields(field, argument);                                                         \
+        argument->type = UNSET;                                                              \
+      }                                                                                      \
+      NEXT_ALLOCATED();                                                                      \
+    }                                                                                        \
+    PUSH_PENDING_ARGUMENT(pending);                                                          \
+    DISPATCH();                                                                              \
   }
-  DISPATCH();
-}
+call_to_checked_target:  // callTarget is an index of the program
+  CALL_BODY(false)
+call_with_pending_argument:
+  CALL_BODY(true)
+#undef CALL_BODY
+#undef PUSH_PENDING_ARGUMENT
 
 op_RET:
   if (gMachine.nextFrame == gMachine.callStack) FAIL("Call stack is empty (BC_RET)");
@@ -1253,11 +1290,11 @@ op_TRAP: {
   // The same for arithmetic followed by PUSH_R r0; LOAD_R_L rB l; CALL_R rB n at ip[at..at+2]: the
   // result pushed as the argument of the call, which the loader fused only for l in the program.
 #define FUSED_CALL_TAIL(name, at)                                             \
-  OperatorPushedAsArgument<FusedOperator::name>(v, ip[(at) - 2].b.d);        \
+  pendingArgument = OperatorAsArgument<FusedOperator::name>(v, ip[(at) - 2].b.d); \
   callTarget = ip[(at) + 1].b.i;                                              \
   SetLabel(&R(ip[(at) + 1].a.i), callTarget);                                 \
   ip += (at) + 2;                                                             \
-  goto call_to_checked_target
+  goto call_with_pending_argument
   // What the tails need beyond the run's own checks: a saved cursor to store through (the call's
   // push has the room of the operator's, which is popped again).
 #define FUSED_CALL_TAIL_READY true
@@ -1277,6 +1314,21 @@ op_TRAP: {
     gMachine.memory = locals;                                                                         \
     Tail(name, 5);                                                                                    \
   }
+  // PUSH_R rA, then the LOCAL_CALL run after it.
+#define FUSED_PUSH_LOCAL_CALL(name, Op)                                                               \
+  fused_PUSH_LOCAL_CALL_##name : {                                                                    \
+    if (gMachine.nextFrame == gMachine.callStack || gMachine.stackIndex >= kStackSize - 1) UNFUSED(); \
+    Variable* locals = &TopFrame()->locals;                                                           \
+    Variable* v = NumberField<false>(locals, ip[2], nullptr);                                         \
+    if (!v) UNFUSED();                                                                                \
+    FUSED_STEPS(9);                                                                                   \
+    CopyVariable(&gStack[gMachine.stackIndex++], &R(ip->a.i)); /* a copy allocates nothing */         \
+    ++ip;                                                                                             \
+    gMachine.memory = locals;                                                                         \
+    FUSED_CALL_TAIL(name, 5);                                                                         \
+  }
+  RENV_FUSED_ARITHMETIC_LIST(FUSED_PUSH_LOCAL_CALL)
+#undef FUSED_PUSH_LOCAL_CALL
 #define FUSED_LOCAL_K(name, Op) FUSED_LOCAL(K, name, 5, FUSED_OPERATOR_TAIL)
 #define FUSED_LOCAL_IF(name, Op) FUSED_LOCAL(IF, name, 6, FUSED_BRANCH_TAIL)
 #define FUSED_LOCAL_SET(name, Op) FUSED_LOCAL(SET, name, 6, FUSED_STORE_TAIL)

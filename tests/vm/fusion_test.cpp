@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -59,11 +60,16 @@ std::string WithoutAddresses(const std::string& text) {
   return out;
 }
 
+// The debug flag's report of the run's time differs from run to run too.
+std::string WithoutTime(const std::string& text) {
+  return std::regex_replace(text, std::regex("finished (with error )?in [0-9.]+s"), "finished $1in ?s");
+}
+
 void ExpectSameRun(const Program& p, uint64_t stepLimit = 0) {
   RunResult fused = RunWith(p, true, stepLimit);
   RunResult plain = RunWith(p, false, stepLimit);
-  fused.out = WithoutAddresses(fused.out);
-  plain.out = WithoutAddresses(plain.out);
+  fused.out = WithoutTime(WithoutAddresses(fused.out));
+  plain.out = WithoutTime(WithoutAddresses(plain.out));
   EXPECT_EQ(fused.status, plain.status) << "step limit " << stepLimit;
   EXPECT_EQ(fused.out, plain.out) << "step limit " << stepLimit;
   EXPECT_EQ(fused.error, plain.error) << "step limit " << stepLimit;
@@ -224,12 +230,13 @@ TEST(Fusion, FusesTheCompilersRunsAndLeavesTheRestAlone) {
     EXPECT_EQ(renv::vm::ImageOpcode(code[i]), original[i].opcode);
   }
   // From the subroutine's start: parameter, n < 2, the leaf's return of n, n - 1 with its call,
-  // n - 2 with its call, the return of the sum. The push of the first call's result (s + 18)
-  // starts no run.
+  // the push of its result with n - 2 and its call, the return of the sum.
   int32_t s = 0;
   while (original[static_cast<size_t>(s)].opcode != BC_MLOCAL) ++s;
-  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 19, s + 27};
+  std::vector<int32_t> expected = {s, s + 2, s + 7, s + 10, s + 18, s + 19, s + 27};
   EXPECT_EQ(fused, expected);
+  // The push of the first call's result takes the second call's run, which is fused too.
+  EXPECT_EQ(code[static_cast<size_t>(s + 18)].opcode, renv::vm::kFused_PUSH_LOCAL_CALL_SUB);
   // n < 2 takes the JMPF_R after it; n - 1 takes the push and the call after it; both returns
   // take their RET.
   EXPECT_EQ(code[static_cast<size_t>(s + 2)].opcode, renv::vm::kFused_FIELD_IF_LT);
@@ -392,6 +399,7 @@ Program Calls(const std::function<void(Program&)>& initial) {
   CallWithGAsLocalN(p);
   std::vector<int32_t> echoes;
   for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD}) {
+    if (op == BC_ADD) p.Op(BC_PUSH_R, 6);  // kept on the stack over the call: g, popped after it
     p.Op(BC_MLOCAL);
     p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
     p.Op(BC_PUSH_R, 0);
@@ -401,6 +409,10 @@ Program Calls(const std::function<void(Program&)>& initial) {
     echoes.push_back(p.Op(BC_LOAD_R_L, 9, 0));
     p.Op(BC_CALL_R, 9, 1);
     p.Print(0);
+    if (op == BC_ADD) {
+      p.Op(BC_POP_R, 5);
+      p.Print(5);
+    }
   }
   p.Op(BC_MLOCAL);
   p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
@@ -436,7 +448,7 @@ TEST(Fusion, CallsWithAnOperatorsResultAreThoseOfTheUnfusedRun) {
   }
   RunResult numbers = RunWith(Calls(cases[0].load), true);
   EXPECT_EQ(numbers.status, 0) << numbers.error;
-  EXPECT_TRUE(numbers.out.starts_with("10.5\n4.5\n22.5\n2.5\n1.5\n15\n")) << numbers.out;
+  EXPECT_TRUE(numbers.out.starts_with("10.5\n7.5\n4.5\n22.5\n2.5\n1.5\n15\n")) << numbers.out;
   Program stepped = Calls(cases[0].load);
   for (uint64_t limit = 1; limit <= static_cast<uint64_t>(stepped.Here()) + 60; ++limit) ExpectSameRun(stepped, limit);
 }
@@ -510,6 +522,28 @@ TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
          p.Op(BC_PUSH_R, 1);
          p.Op(BC_LOAD_R_L, 2, 100000);
          p.Op(BC_CALL_R, 2, 1);
+       }},
+      {"recursion until the call stack is full",
+       [](Program& p) {
+         // f(n) { return f(n + 1) }, the argument of the call that fails pushed as unfused
+         p.debug = true;  // the end reports the stack's depth
+         p.OpA(BC_PUSH_N, 0);
+         int32_t entry = p.Op(BC_LOAD_R_L, 9, 0);
+         p.Op(BC_CALL_R, 9, 1);
+         int32_t over = p.Op(BC_JMP, 0);
+         int32_t f = p.Op(BC_MLOCAL);
+         p.At(entry).b.i = f;
+         p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
+         p.Op(BC_MLOCAL);
+         p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
+         p.Op(BC_PUSH_R, 0);
+         p.LoadN(0, 1);
+         p.Op(BC_ADD);
+         p.Op(BC_PUSH_R, 0);
+         p.Op(BC_LOAD_R_L, 9, f);
+         p.Op(BC_CALL_R, 9, 1);
+         p.Op(BC_RET);
+         p.At(over).a.i = p.Here();
        }},
       {"call to a negative label",
        [](Program& p) {
