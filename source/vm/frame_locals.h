@@ -86,6 +86,18 @@ inline void StartUnmadeTable(CallFrame* f, uint32_t buckets) {
   return TableValue(e);
 }
 
+// FindOrMakeFrameField for a frame with no field yet (a new call's first parameter): the field is
+// new, and UNSET.
+[[gnu::always_inline]] inline Variable* MakeFirstFrameField(CallFrame* f, uint32_t hash, const char* name) {
+  HashEntry* e = f->fields[0];
+  if (__builtin_expect(!e, 0)) f->fields[0] = e = HT_NewBorrowedEntry(hash, name, 0);
+  f->keys[0] = name;
+  f->fieldCount = 1;
+  // The growth rule at one field: 5 >= 3 * size.
+  if (f->size == 1) f->size = 2;
+  return TableValue(e);
+}
+
 // Makes the table of a frame that has none, from its list (see above), and points its `locals`
 // and a parent snapshot of them at it. False when memory ran out (the flag is up): without a
 // table the frame is unchanged; with one, a growth found no memory and left it with fewer buckets.

@@ -982,7 +982,7 @@ op_CALL_R:
       SnapshotParent(gMachine.memory);                                                       \
       gMachine.memory = &frame->locals;                                                      \
       ++ip;                                                                                  \
-      Variable* field = FindOrMakeFrameField(frame, HASH_A, STR_A);                          \
+      Variable* field = MakeFirstFrameField(frame, HASH_A, STR_A);                           \
       if (pending) {                                                                         \
         ClearVariable(&gStack[gMachine.stackIndex]);                                         \
         field->type = NUM;                                                                   \

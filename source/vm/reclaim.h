@@ -76,6 +76,13 @@ void ReleaseFrameField(CallFrame* frame, uint32_t i);
   // Without saved cursors only the cursor itself can point at a field. A field that is not simply
   // made UNSET is ended out of line.
   bool saved = gMachine.memoryStackIndex > 0;
+  if (count == 1 && !saved) {  // a call of one parameter, the commonest: no loop
+    Variable* value = TableValue(frame->fields[0]);
+    if (__builtin_expect(value != gMachine.memory && value->type != STR, 1)) {
+      value->type = UNSET;
+      return;
+    }
+  }
   for (uint32_t i = 0; i < count; ++i) {
     Variable* value = TableValue(frame->fields[i]);
     if (__builtin_expect(value == gMachine.memory || saved || value->type == STR, 0))

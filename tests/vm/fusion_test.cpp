@@ -6,7 +6,6 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -60,9 +59,16 @@ std::string WithoutAddresses(const std::string& text) {
   return out;
 }
 
-// The debug flag's report of the run's time differs from run to run too.
-std::string WithoutTime(const std::string& text) {
-  return std::regex_replace(text, std::regex("finished (with error )?in [0-9.]+s"), "finished $1in ?s");
+// The debug flag's report of the run's time differs from run to run too: the digits of
+// "Execution finished ... in 0.001000s" become "?".
+std::string WithoutTime(std::string text) {
+  size_t line = text.find("Execution finished");
+  size_t at = line == std::string::npos ? line : text.find(" in ", line);
+  if (at == std::string::npos) return text;
+  at += 4;
+  size_t end = at;
+  while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.')) ++end;
+  return text.replace(at, end - at, "?");
 }
 
 void ExpectSameRun(const Program& p, uint64_t stepLimit = 0) {
