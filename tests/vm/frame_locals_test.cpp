@@ -426,6 +426,53 @@ TEST(FrameLocals, CallsLeftOpenByAnErrorAreFreedAtTheEnd) {
   EXPECT_NE(r.error.find("deep enough"), std::string::npos) << r.error;
 }
 
+// A call of one parameter returns without a loop unless its field needs more than a new tag: a
+// string to free, or the cursor on it (the field outlives the call). Strings of the run's own
+// (concatenations), passed one by one at the same depth: one not freed is overwritten by the next
+// call's and lost (a leak under the sanitizer); the field under the cursor is written after the
+// return (a use after free if it went).
+TEST(FrameLocals, AOneFieldReturnFreesItsStringAndKeepsTheFieldUnderTheCursor) {
+  Program p;
+  int32_t f = p.Op(BC_LOAD_R_L, 9, 0);
+  for (const char* text : {"first", "second", "third"}) {
+    p.LoadS(2, text);
+    p.LoadS(3, " string");
+    p.Op(BC_ADD_R_R, 2, 3);
+    p.Op(BC_PUSH_R, 2);
+    p.Op(BC_CLR_R, 2);
+    p.Op(BC_CALL_R, 9, 1);
+    p.Print(0);
+  }
+  p.OpA(BC_PUSH_N, 1);
+  p.LoadN(1, 1);  // register 1 asks f to leave the cursor on its field
+  p.Op(BC_CALL_R, 9, 1);
+  p.Op(BC_MSET_N);
+  p.At(p.Here() - 1).a.d = 5;
+  p.Op(BC_MGET_R, 4);
+  p.Print(4);
+  // A string through that cursor, then a call at the same depth: the field was not its entry.
+  p.LoadS(2, "written after");
+  p.LoadS(3, " the return");
+  p.Op(BC_ADD_R_R, 2, 3);
+  p.Op(BC_MSET_R, 2);
+  p.Op(BC_CLR_R, 2);
+  p.Op(BC_CLR_R, 1);
+  p.OpA(BC_PUSH_N, 2);
+  p.Op(BC_CALL_R, 9, 1);
+  p.Print(0);
+  p.Op(BC_END);
+  p.At(f).b.i = p.Op(BC_MLOCAL);
+  p.Op(BC_OPT_LOADPARAM_S, p.S("s"));
+  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("s"));
+  int32_t skip = p.Op(BC_JMPF_R, 1, 0);
+  p.Op(BC_MLOAD_S, p.S("s"));
+  p.At(skip).b.i = p.Op(BC_RET);
+  NumberLines(p);
+  RunResult r = ExpectSameRun(p);
+  EXPECT_EQ(r.status, 0) << r.error;
+  EXPECT_EQ(r.out, "first string\nsecond string\nthird string\n5\n2\n");
+}
+
 // Making the table is an allocation like any other: when it fails the run ends with the
 // out-of-memory error of the opcode that needed the table, and nothing is lost or freed twice.
 TEST(FrameLocals, RunningOutOfMemoryWhileMakingTheTableEndsTheRun) {
