@@ -408,14 +408,7 @@ TEST(FrameLocals, CallsLeftOpenByAnErrorAreFreedAtTheEnd) {
   p.LoadN(0, 50);
   p.Op(BC_LT);
   int32_t deep = p.Op(BC_JMPF_R, 0, 0);
-  p.Op(BC_MLOCAL);
-  p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-  p.Op(BC_PUSH_R, 0);
-  p.LoadN(0, 1);
-  p.Op(BC_ADD);
-  p.Op(BC_PUSH_R, 0);
-  p.Op(BC_LOAD_R_L, 9, f);
-  p.Op(BC_CALL_R, 9, 1);
+  p.CallWithLocalOp("n", BC_ADD, 1, f);
   p.Op(BC_RET);
   p.At(deep).b.i = p.Here();
   p.LoadS(0, "deep enough");

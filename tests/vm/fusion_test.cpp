@@ -106,14 +106,7 @@ Program Fib(int n) {
   p.At(branch).b.i = p.Here();
   for (double k : {1.0, 2.0}) {
     if (k == 2.0) p.Op(BC_PUSH_R, 0);
-    p.Op(BC_MLOCAL);
-    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-    p.Op(BC_PUSH_R, 0);
-    p.LoadN(0, k);
-    p.Op(BC_SUB);
-    p.Op(BC_PUSH_R, 0);
-    p.Op(BC_LOAD_R_L, 9, fib);
-    p.Op(BC_CALL_R, 9, 1);
+    p.CallWithLocalOp("n", BC_SUB, k, fib);
   }
   p.Op(BC_ADD);
   p.Op(BC_RET);
@@ -406,14 +399,7 @@ Program Calls(const std::function<void(Program&)>& initial) {
   std::vector<int32_t> echoes;
   for (uint16_t op : {BC_ADD, BC_SUB, BC_MUL, BC_DIV, BC_MOD}) {
     if (op == BC_ADD) p.Op(BC_PUSH_R, 6);  // kept on the stack over the call: g, popped after it
-    p.Op(BC_MLOCAL);
-    p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-    p.Op(BC_PUSH_R, 0);
-    p.LoadN(0, 3);
-    p.Op(op);
-    p.Op(BC_PUSH_R, 0);
-    echoes.push_back(p.Op(BC_LOAD_R_L, 9, 0));
-    p.Op(BC_CALL_R, 9, 1);
+    echoes.push_back(p.CallWithLocalOp("n", op, 3, 0));
     p.Print(0);
     if (op == BC_ADD) {
       p.Op(BC_POP_R, 5);
@@ -540,14 +526,7 @@ TEST(Fusion, FailuresInsideARunAreThoseOfTheUnfusedRun) {
          int32_t f = p.Op(BC_MLOCAL);
          p.At(entry).b.i = f;
          p.Op(BC_OPT_LOADPARAM_S, p.S("n"));
-         p.Op(BC_MLOCAL);
-         p.Op(BC_OPT_LOADSINGLEVAR_R_S, 0, p.S("n"));
-         p.Op(BC_PUSH_R, 0);
-         p.LoadN(0, 1);
-         p.Op(BC_ADD);
-         p.Op(BC_PUSH_R, 0);
-         p.Op(BC_LOAD_R_L, 9, f);
-         p.Op(BC_CALL_R, 9, 1);
+         p.CallWithLocalOp("n", BC_ADD, 1, f);
          p.Op(BC_RET);
          p.At(over).a.i = p.Here();
        }},

@@ -70,6 +70,20 @@ class Program {
     Op(BC_PUSH_R, reg);
     Op(BC_SYS_N_N, 0, 1);
   }
+  // f(local OP k) as the compiler emits it: the cursor to the locals, the read into register 0,
+  // push, load k, the operator, push, then the call through register 9. Returns the LOAD_R_L, for
+  // a label not known yet.
+  int32_t CallWithLocalOp(const std::string& local, uint16_t op, double k, int32_t label) {
+    Op(BC_MLOCAL);
+    Op(BC_OPT_LOADSINGLEVAR_R_S, 0, S(local));
+    Op(BC_PUSH_R, 0);
+    LoadN(0, k);
+    Op(op);
+    Op(BC_PUSH_R, 0);
+    int32_t load = Op(BC_LOAD_R_L, 9, label);
+    Op(BC_CALL_R, 9, 1);
+    return load;
+  }
   void PrintText(const std::string& s) {
     Op(BC_PUSH_S, S(s));
     Op(BC_SYS_N_N, 0, 1);

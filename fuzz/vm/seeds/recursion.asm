@@ -1,4 +1,5 @@
-; fib(n) as the compiler emits it: the parameter taken at the call, n < 2, the leaf's return of n,
+; fib(n) as the compiler emits it: the parameter taken at the call, n < 2 read under the cursor the
+; parameter left (conditions.asm moves it to the locals first), the leaf's return of n,
 ; fib(n - 1), its result kept on the stack over fib(n - 2), the return of the sum.
 .file "main"
 .line 1
