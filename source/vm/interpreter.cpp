@@ -210,6 +210,16 @@ template <bool kCached>
   return v->type == NUM ? v : nullptr;
 }
 
+// The variable OPT_LOADSINGLEVAR_R_S `read` finds in a call's `locals`, or null when it would
+// fail. Local tables are not cached (see cacheOffset).
+[[gnu::always_inline]] inline Variable* LocalField(const Variable* locals, const Instruction& read) {
+  const char* name = gMachine.strings[read.b.i];
+  if (__builtin_expect(locals->type == kUnmadeTable, 1)) return FindFrameField(FrameOf(locals), name);
+  if (locals->type != TBL) return nullptr;
+  HashEntry* e = HT_FindStringPH(locals->table, gMachine.stringHashes[read.b.i], name, 0);
+  return e ? TableValue(e) : nullptr;
+}
+
 // Both operands being numbers, the result is the NUM/NUM branch of the operator (vm/operators.h),
 // computed here without the operator's type tests and call. The operators are named by their
 // opcode, not compared as function addresses, which are not constants in every build.
@@ -1288,7 +1298,8 @@ op_TRAP: {
   ip += (at) + 1;                                                             \
   DISPATCH()
   // The same for arithmetic followed by PUSH_R r0; LOAD_R_L rB l; CALL_R rB n at ip[at..at+2]: the
-  // result pushed as the argument of the call, which the loader fused only for l in the program.
+  // result is the call's argument, whose push is left to the call (call_with_pending_argument);
+  // the loader fused the run only for l in the program.
 #define FUSED_CALL_TAIL(name, at)                                             \
   pendingArgument = OperatorAsArgument<FusedOperator::name>(v, ip[(at) - 2].b.d); \
   callTarget = ip[(at) + 1].b.i;                                              \
@@ -1386,14 +1397,7 @@ op_TRAP: {
 fused_LOCAL_VAR: {
   if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
   Variable* locals = &TopFrame()->locals;
-  const char* name = gMachine.strings[ip[1].b.i];
-  Variable* v;
-  if (locals->type == kUnmadeTable) {
-    v = FindFrameField(FrameOf(locals), name);
-  } else {
-    HashEntry* e = locals->type == TBL ? HT_FindStringPH(locals->table, gMachine.stringHashes[ip[1].b.i], name, 0) : nullptr;
-    v = e ? TableValue(e) : nullptr;
-  }
+  Variable* v = LocalField(locals, ip[1]);
   if (!v) UNFUSED();
   FUSED_STEPS(2);
   gMachine.memory = locals;
@@ -1415,7 +1419,7 @@ fused_LOCAL_PARAM:
 fused_LOCAL_RET: {
   if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
   Variable* locals = &TopFrame()->locals;
-  Variable* v = locals->type == kUnmadeTable ? FindFrameField(FrameOf(locals), gMachine.strings[ip[1].b.i]) : nullptr;
+  Variable* v = LocalField(locals, ip[1]);
   if (!v) UNFUSED();
   FUSED_STEPS(3);
   gMachine.memory = locals;

@@ -208,13 +208,10 @@ bool ReleaseTableEntry(HashEntry* entry) { return ReleaseEntry(entry); }
 
 __attribute__((noinline)) void renv::vm::ReleaseFrameField(CallFrame* frame, uint32_t i) {
   HashEntry*& e = frame->fields[i];
-  Variable* value = TableValue(e);
-  if (IsCursorTarget(value)) {
-    KeepOrphan(e);
-    e = nullptr;
-  } else {
-    ClearVariable(value);
-  }
+  if (ReleaseEntry(e))
+    TableValue(e)->type = UNSET;  // emptied, for the next call at this depth
+  else
+    e = nullptr;  // an orphan now
 }
 
 void DiscardTableValue(Variable* value) {
