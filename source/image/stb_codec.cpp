@@ -63,6 +63,10 @@ void DecoderFree(void* p) {
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+// Kept null checks (see CMakeLists.txt) leave paths GCC cannot prove dead in the PNG writer's
+// growing buffer.
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
 #endif
 #endif
 #define STB_IMAGE_IMPLEMENTATION

@@ -117,6 +117,25 @@ TEST(HostileFile, PngInflatingFarPastItsHeaderFailsWithinItsBudget) {
   EXPECT_EQ(small->buffer[0], 0u);
 }
 
+TEST(HostileFile, EmptyPngDataChunksAreAccepted) {
+  // An empty IDAT chunk is valid PNG; before any data has arrived the decoder copies its zero
+  // bytes into a buffer it has not allocated yet.
+  const hostile::Bytes png = hostile::PngOfZeros(2, 1, 6, 1 + 8);
+  const size_t idat = 8 + 25;  // signature, then the IHDR chunk
+  hostile::Bytes withEmpty(png.begin(), png.begin() + idat);
+  hostile::AppendPngChunk(withEmpty, "IDAT", {});
+  withEmpty.insert(withEmpty.end(), png.begin() + idat, png.end());
+  ImagePtr image(IMG_LoadFromMemory(withEmpty));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->width, 2);
+  EXPECT_EQ(image->buffer[1], 0u);
+
+  hostile::Bytes onlyEmpty(png.begin(), png.begin() + idat);
+  hostile::AppendPngChunk(onlyEmpty, "IDAT", {});
+  hostile::AppendPngChunk(onlyEmpty, "IEND", {});
+  EXPECT_FALSE(ImagePtr(IMG_LoadFromMemory(onlyEmpty)));
+}
+
 TEST(HostileFile, PicWhoseHeaderNoReaderAcceptsGetsOnlyTheFixedAllowance) {
   // A 144-byte PIC declaring 32179 x 15154 pixels, whose first packet is not one the size reader
   // accepts. The size it read on the way must not become the decode's budget: the decoder would
