@@ -1392,17 +1392,21 @@ op_TRAP: {
 #undef FUSED_BRANCH_TAIL_READY
 #undef FUSED_STORE_TAIL_READY
 
-  // MLOCAL; OPT_LOADSINGLEVAR_R_S rA s, for a field s the call has. The read's snapshot of s is
-  // the one the run leaves; MLOCAL's would be overwritten at once.
+  // MLOCAL; OPT_LOADSINGLEVAR_R_S rA s, for a field s the call has, as the first `steps` steps of
+  // a run. The read's snapshot of s is the one the run leaves; MLOCAL's would be overwritten at
+  // once. A copy allocates nothing.
+#define FUSED_READ_OWN_FIELD(steps)                                  \
+  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();            \
+  Variable* locals = &TopFrame()->locals;                             \
+  Variable* v = LocalField(locals, ip[1]);                            \
+  if (!v) UNFUSED();                                                  \
+  FUSED_STEPS(steps);                                                 \
+  gMachine.memory = locals;                                           \
+  CopyVariable(&R(ip[1].a.i), v);                                     \
+  SnapshotParent(v)
+
 fused_LOCAL_VAR: {
-  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
-  Variable* locals = &TopFrame()->locals;
-  Variable* v = LocalField(locals, ip[1]);
-  if (!v) UNFUSED();
-  FUSED_STEPS(2);
-  gMachine.memory = locals;
-  CopyVariable(&R(ip[1].a.i), v);
-  SnapshotParent(v);
+  FUSED_READ_OWN_FIELD(2);
   ++ip;
   NEXT_ALLOCATED();
 }
@@ -1415,19 +1419,13 @@ fused_LOCAL_PARAM:
   ++ip;
   goto op_OPT_LOADPARAM_S;
 
-  // LOCAL_VAR; RET: the call returns a field of its own (a copy allocates nothing).
+  // LOCAL_VAR; RET: the call returns a field of its own.
 fused_LOCAL_RET: {
-  if (gMachine.nextFrame == gMachine.callStack) UNFUSED();
-  Variable* locals = &TopFrame()->locals;
-  Variable* v = LocalField(locals, ip[1]);
-  if (!v) UNFUSED();
-  FUSED_STEPS(3);
-  gMachine.memory = locals;
-  CopyVariable(&R(ip[1].a.i), v);
-  SnapshotParent(v);
+  FUSED_READ_OWN_FIELD(3);
   ip += 2;
   goto return_from_call;
 }
+#undef FUSED_READ_OWN_FIELD
 
   // ADD; RET, for two numbers: the sum returned in register 0.
 fused_ADD_RET: {
